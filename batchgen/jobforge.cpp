@@ -1,0 +1,187 @@
+// Jobforge: copies a template into a DOS batch file and replaces its $ sequences by the whole
+// name, drive, directory, base name and extension of the file name on the command line.
+// Holds its own DOS text streams, so the batch file has CR LF line ends on every platform.
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// DOS habits: the directory separator of joined names and text-mode streams. The files are
+// opened in binary mode and translated here, so a Unix build writes the same bytes as DOS.
+#ifdef _WIN32
+constexpr char directory_separator = '\\';
+#else
+constexpr char directory_separator = '/';
+#endif
+
+constexpr int carriage_return = '\r';
+constexpr int ctrl_z = 26;
+
+struct TextIn {
+    std::FILE* file;
+    int ended;  // a Ctrl-Z was met: nothing after it belongs to the text
+};
+
+std::FILE* open_text_in(const char* name) { return std::fopen(name, "rb"); }
+
+std::FILE* open_text_out(const char* name) { return std::fopen(name, "wb"); }
+
+// The next character with carriage returns dropped, or EOF at the end or at a Ctrl-Z.
+int read_char(TextIn& in) {
+    if (in.ended) return EOF;
+    int c = std::fgetc(in.file);
+    while (c == carriage_return) c = std::fgetc(in.file);
+    if (c == ctrl_z) in.ended = 1;
+    return in.ended ? EOF : c;
+}
+
+void write_char(int c, std::FILE* out) {
+    if (c == '\n') std::fputc(carriage_return, out);
+    std::fputc(c, out);
+}
+
+void write_text(std::string_view text, std::FILE* out) {
+    for (const char c : text) write_char(static_cast<unsigned char>(c), out);
+}
+
+// The template in the QEDIT directory, or nullptr when the joined name cannot be built.
+std::FILE* open_in_directory(const char* directory, const char* name) {
+    try {
+        std::string joined = directory;
+        joined += directory_separator;
+        joined += name;
+        return open_text_in(joined.c_str());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+constexpr std::size_t name_window = 80;
+constexpr std::size_t directory_capacity = 65;
+constexpr std::size_t base_capacity = 8;
+constexpr std::size_t extension_capacity = 4;
+
+struct NameParts {
+    std::string_view drive;
+    std::string_view directory;
+    std::string_view base;
+    std::string_view extension;
+};
+
+// Fills parts from name; 1 when at least one part is not empty, else 0.
+int split_name(std::string_view name, NameParts& parts) {
+    // A name longer than the window is cut there, even in the middle of its extension.
+    const std::size_t first = name.find_first_not_of(' ');
+    name = first == std::string_view::npos ? std::string_view{} : name.substr(first, name_window);
+
+    const std::size_t drive_length = name.size() >= 2 && name[1] == ':' ? 2 : 0;
+    const std::string_view rest = name.substr(drive_length);
+    const std::size_t separator = rest.find_last_of("\\/");
+    std::size_t directory_length = separator == std::string_view::npos ? 0 : separator + 1;
+    std::string_view last = rest.substr(directory_length);
+    if (last == "." || last == "..") {  // they name a directory, never a file
+        directory_length = rest.size();
+        last = {};
+    }
+    // Searched in the last element only: dots in the directory never start an extension.
+    const std::size_t dot = last.rfind('.');
+
+    parts.drive = name.substr(0, drive_length);
+    parts.directory = rest.substr(0, directory_length).substr(0, directory_capacity);
+    parts.base = last.substr(0, dot).substr(0, base_capacity);
+    parts.extension = dot == std::string_view::npos
+                          ? std::string_view{}
+                          : last.substr(dot).substr(0, extension_capacity);
+    if (parts.drive.empty() && parts.directory.empty() && parts.base.empty() &&
+        parts.extension.empty()) {
+        return 0;
+    }
+    return 1;
+}
+
+void copy_template(TextIn& in, std::FILE* out, const char* name, const NameParts& parts) {
+    for (int c = read_char(in); c != EOF; c = read_char(in)) {
+        if (c != '$') {
+            write_char(c, out);
+            continue;
+        }
+        c = read_char(in);
+        if (c == EOF) break;  // a '$' that ends the template stands for nothing
+        switch (c) {
+            case 'F': write_text(name, out); break;
+            case 'D': write_text(parts.drive, out); break;
+            case 'P': write_text(parts.directory, out); break;
+            case 'N': write_text(parts.base, out); break;
+            case 'E': write_text(parts.extension, out); break;
+            default: write_char(c, out); break;  // $$ too: the second '$' is the character
+        }
+    }
+}
+
+void print_help() {
+    std::fputs("This is Jobforge, a program to create batch files,\n", stdout);
+    std::fputs("Written by the Jobforge authors, 1997.\n\n", stdout);
+    std::fputs("The syntax is:\n", stdout);
+    std::fputs("jobforge <infofile> <batfile> <fname>\n\n", stdout);
+    std::fputs("This program rewrites an infofile into a batfile.\n", stdout);
+    std::fputs("Some two letter sequencies in the infofile have special meaning.\n", stdout);
+    std::fputs("If they appear in the infofile they are rewriten in the batfile\n", stdout);
+    std::fputs("by their subsitutes.\n", stdout);
+    std::fputs("Here are these sequencies and their substitutes:\n\n", stdout);
+    std::fputs("$F - full name    |\n", stdout);
+    std::fputs("$D - drive letter |\n", stdout);
+    std::fputs("$P - path name    | of the fname\n", stdout);
+    std::fputs("$N - basename     |\n", stdout);
+    std::fputs("$E - extension    |\n", stdout);
+    std::fputs("$$ - single letter $\n\n", stdout);
+    std::fputs("The infofile may be placed in a directory specified\n", stdout);
+    std::fputs("by an environment variable QEDIT.\n", stdout);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 4) {
+        print_help();
+        return -1;
+    }
+    const char* template_name = argv[1];
+    const char* batch_name = argv[2];
+    const char* file_name = argv[3];
+    const char* qedit = std::getenv("QEDIT");
+
+    TextIn template_file{open_text_in(template_name), 0};
+    if (template_file.file == nullptr && qedit != nullptr) {
+        template_file.file = open_in_directory(qedit, template_name);
+    }
+    if (template_file.file == nullptr) {
+        std::fputs("could not open the infofile \n", stdout);
+        return -2;
+    }
+
+    std::FILE* batch_file = open_text_out(batch_name);
+    if (batch_file == nullptr) {
+        std::fputs("could not open the batfile \n", stdout);
+        std::fclose(template_file.file);
+        return -2;
+    }
+
+    // Split only now: a name without parts leaves an empty batch file behind.
+    NameParts parts{};
+    if (split_name(file_name, parts) == 0) {
+        std::fputs("something's wrong, aborting... \n", stdout);
+        std::fclose(batch_file);
+        std::fclose(template_file.file);
+        return -2;
+    }
+
+    copy_template(template_file, batch_file, file_name, parts);
+    std::fclose(batch_file);
+    std::fclose(template_file.file);
+    return 0;
+}

@@ -1,0 +1,103 @@
+# Runs one golden case: copies the case's input files into a fresh work directory, runs the
+# program there with the case's arguments and environment, and compares standard output, exit
+# status and every file in the work directory byte for byte with the case's expected/ folder.
+# Anything on standard error fails the case, and so does a file the run leaves that expected/
+# does not list.
+#   -DPROGRAM=<binary> -DCASE=<source dir of the case> -DWORK=<work dir>
+# Case files: args (one argument per line), env (optional, KEY=VALUE per line), fsize
+# (optional, a file size limit in 512-byte blocks; SIGXFSZ is ignored), any input files,
+# expected/stdout, expected/status and expected/<every file the run writes or changes>.
+
+cmake_minimum_required(VERSION 3.20)
+
+foreach(var PROGRAM CASE WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "golden.cmake needs -D${var}=")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(GLOB_RECURSE inputs RELATIVE "${CASE}" LIST_DIRECTORIES false "${CASE}/*")
+set(control args env fsize)
+set(input_files "")
+foreach(f IN LISTS inputs)
+  if(f MATCHES "^expected/" OR f IN_LIST control)
+    continue()
+  endif()
+  get_filename_component(dir "${WORK}/${f}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  file(COPY "${CASE}/${f}" DESTINATION "${dir}")
+  list(APPEND input_files "${f}")
+endforeach()
+
+set(args "")
+if(EXISTS "${CASE}/args")
+  file(STRINGS "${CASE}/args" args)
+endif()
+set(env_cmd ${CMAKE_COMMAND} -E env --unset=SPELL --unset=QEDIT)
+if(EXISTS "${CASE}/env")
+  file(STRINGS "${CASE}/env" env_lines)
+  foreach(line IN LISTS env_lines)
+    string(REPLACE "@WORK@" "${WORK}" line "${line}")
+    list(APPEND env_cmd "${line}")
+  endforeach()
+endif()
+set(run ${PROGRAM} ${args})
+if(EXISTS "${CASE}/fsize")
+  file(STRINGS "${CASE}/fsize" blocks)
+  # Newlines, not semicolons: a semicolon would split the CMake list.
+  set(run /bin/sh -c "ulimit -f ${blocks}\ntrap '' XFSZ\nexec \"$0\" \"$@\"" ${run})
+endif()
+
+execute_process(COMMAND ${env_cmd} ${run}
+                WORKING_DIRECTORY "${WORK}"
+                RESULT_VARIABLE status
+                OUTPUT_FILE "${WORK}/../${CASE_NAME}.stdout"
+                ERROR_VARIABLE err
+                INPUT_FILE /dev/null)
+
+set(failed "")
+if(NOT err STREQUAL "")
+  string(APPEND failed "standard error is not empty:\n${err}\n")
+endif()
+
+function(compare what expected_file actual_file)
+  if(NOT EXISTS "${actual_file}")
+    string(APPEND failed "${what}: the run did not write it\n")
+    set(failed "${failed}" PARENT_SCOPE)
+    return()
+  endif()
+  file(READ "${expected_file}" want HEX)
+  file(READ "${actual_file}" got HEX)
+  if(NOT want STREQUAL got)
+    file(READ "${expected_file}" want_text)
+    file(READ "${actual_file}" got_text)
+    string(APPEND failed "${what} differs.\n--- expected\n${want_text}\n--- actual\n${got_text}\n")
+  endif()
+  set(failed "${failed}" PARENT_SCOPE)
+endfunction()
+
+compare("stdout" "${CASE}/expected/stdout" "${WORK}/../${CASE_NAME}.stdout")
+file(STRINGS "${CASE}/expected/status" want_status)
+if(NOT status STREQUAL want_status)
+  string(APPEND failed "exit status ${status}, expected ${want_status}\n")
+endif()
+
+file(GLOB_RECURSE expected_files RELATIVE "${CASE}/expected" LIST_DIRECTORIES false
+     "${CASE}/expected/*")
+list(REMOVE_ITEM expected_files stdout status)
+foreach(f IN LISTS expected_files)
+  compare("${f}" "${CASE}/expected/${f}" "${WORK}/${f}")
+endforeach()
+
+file(GLOB_RECURSE present RELATIVE "${WORK}" LIST_DIRECTORIES false "${WORK}/*")
+foreach(f IN LISTS present)
+  if(NOT f IN_LIST expected_files AND NOT f IN_LIST input_files)
+    string(APPEND failed "unexpected file left behind: ${f}\n")
+  endif()
+endforeach()
+
+if(NOT failed STREQUAL "")
+  message(FATAL_ERROR "golden case ${CASE_NAME}:\n${failed}")
+endif()

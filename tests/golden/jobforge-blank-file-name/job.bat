@@ -1,0 +1,1 @@
+echo an old batch file

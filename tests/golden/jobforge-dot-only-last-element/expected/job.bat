@@ -1,0 +1,2 @@
+copy C:\TEX\.. C:\TEX\...BAK
+drive [C:] directory [\TEX\..] base [] extension []

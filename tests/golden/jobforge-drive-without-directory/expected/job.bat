@@ -1,0 +1,2 @@
+copy A:PAPER A:PAPER.BAK
+drive [A:] directory [] base [PAPER] extension []

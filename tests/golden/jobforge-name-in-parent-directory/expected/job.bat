@@ -1,0 +1,2 @@
+copy ..\PAPER.TEX ..\PAPER.BAK
+drive [] directory [..\] base [PAPER] extension [.TEX]

@@ -1,0 +1,2 @@
+copy PAPER PAPER.BAK
+drive [] directory [] base [PAPER] extension []

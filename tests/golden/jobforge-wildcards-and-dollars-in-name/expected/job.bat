@@ -1,0 +1,2 @@
+copy $N\*.?$E $N\*.BAK
+drive [] directory [$N\] base [*] extension [.?$E]

@@ -1,0 +1,351 @@
+#include "library.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+using namespace spelvane;
+using test_util::contents_of;
+using test_util::file_with;
+
+namespace {
+
+// The tree as text: word(left,right), with empty subtrees left out as "".
+std::string shape(const LibraryNode* n) {
+    if (n == nullptr) return "";
+    if (n->left == nullptr && n->right == nullptr) return n->word;
+    return std::string(n->word) + "(" + shape(n->left) + "," + shape(n->right) + ")";
+}
+
+Library* library_of(const std::vector<std::pair<std::string, int>>& entries) {
+    Library* lib = library_create(500);
+    for (const auto& [word, count] : entries) library_enter_entry(lib, word.c_str(), count);
+    return lib;
+}
+
+std::string written(const Library* lib) {
+    std::FILE* f = std::tmpfile();
+    EXPECT_EQ(library_write(lib, f), 1);
+    std::string out = contents_of(f);
+    std::fclose(f);
+    return out;
+}
+
+// A plain search tree, as a reference for the shape the library must give.
+struct Ref {
+    std::string word;
+    std::unique_ptr<Ref> left, right;
+};
+
+std::string shape(const Ref* n) {
+    if (n == nullptr) return "";
+    if (!n->left && !n->right) return n->word;
+    return n->word + "(" + shape(n->left.get()) + "," + shape(n->right.get()) + ")";
+}
+
+void insert(std::unique_ptr<Ref>& root, const std::string& word) {
+    std::unique_ptr<Ref>* link = &root;
+    while (*link) {
+        if (word == (*link)->word) return;
+        link = word < (*link)->word ? &(*link)->left : &(*link)->right;
+    }
+    *link = std::make_unique<Ref>();
+    (*link)->word = word;
+}
+
+}  // namespace
+
+TEST(Library, EmptyListFindsNothingAndWritesTheTerminator) {
+    Library* lib = library_create(30000);
+    EXPECT_EQ(library_find_entry(lib, "word"), 0);
+    EXPECT_EQ(library_find_entry(lib, ""), 0);
+    EXPECT_EQ(written(lib), "end-of-file\t-1\n");
+    library_delete(lib);
+}
+
+TEST(Library, EnteringAWordTwiceAddsItsCounts) {
+    Library* lib = library_of({{"word", 1}, {"word", 1}});
+    EXPECT_EQ(lib->node_count, 1);
+    EXPECT_EQ(lib->root->count, 2);
+    EXPECT_EQ(library_find_entry(lib, "word"), 1);
+    EXPECT_EQ(library_find_entry(lib, "wor"), 0);
+    library_delete(lib);
+}
+
+TEST(Library, CountsSaturateInsteadOfOverflowing) {
+    Library* lib = library_of({{"w", 2147483000}, {"w", 2000}, {"v", -2147483000}, {"v", -2000}});
+    EXPECT_EQ(written(lib), "w\t2147483647\nv\t-2147483648\nend-of-file\t-1\n");
+    library_delete(lib);
+}
+
+TEST(Library, TreeShapeFollowsTheOrderOfEntry) {
+    struct Case { std::vector<std::pair<std::string, int>> entries; std::string shape; };
+    const Case cases[] = {
+        {{{"c", 1}, {"a", 1}, {"b", 1}}, "c(a(,b),)"},
+        {{{"b", 1}, {"a", 1}, {"c", 1}}, "b(a,c)"},
+        {{{"a", 1}, {"b", 1}, {"c", 1}}, "a(,b(,c))"},
+        {{{"m", 1}, {"", 1}, {"z", 1}}, "m(,z)"},  // the empty word, rendered as ""
+        {{{"a", 1}, {"A", 1}, {"a\x80", 1}, {"a~", 1}}, "a(A,a\x80(a~,))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        Library* lib = library_of(c.entries);
+        EXPECT_EQ(shape(lib->root), c.shape);
+        for (const auto& e : c.entries) EXPECT_EQ(library_find_entry(lib, e.first.c_str()), 1);
+        library_delete(lib);
+    }
+}
+
+TEST(Library, ShapeIsThatOfAPlainSearchTreeForAnyOrder) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Library* lib = library_create(500);
+        std::unique_ptr<Ref> ref;
+        std::set<std::string> words;
+        for (int i = 0; i < 300; ++i) {
+            std::string w;
+            const int len = static_cast<int>(random() % 4);
+            for (int k = 0; k < len; ++k) w += static_cast<char>("abz\xe4"[random() % 4]);
+            insert(ref, w);
+            words.insert(w);
+            ASSERT_EQ(library_enter_entry(lib, w.c_str(), 1), 1);
+        }
+        EXPECT_EQ(shape(lib->root), shape(ref.get()));
+        EXPECT_EQ(lib->node_count, static_cast<std::int32_t>(words.size()));
+        for (const std::string& w : words) EXPECT_EQ(library_find_entry(lib, w.c_str()), 1);
+        EXPECT_EQ(library_find_entry(lib, "zzzzz"), 0);
+        library_delete(lib);
+    }
+}
+
+TEST(Library, ReadingAWordListFile) {
+    struct Case { const char* name; std::string text; int result; std::string written; };
+    const Case cases[] = {
+        {"written order", "a\t3\nb\t5\nend-of-file\t-1\n", 1, "b\t5\na\t3\nend-of-file\t-1\n"},
+        {"stops at count 0", "a\t2\nb\t0\nc\t4\n", 1, "a\t2\nend-of-file\t-1\n"},
+        {"stops at a negative count", "a 2 b -7 c 4", 1, "a\t2\nend-of-file\t-1\n"},
+        {"empty file", "", 1, "end-of-file\t-1\n"},
+        {"only white space", " \n\r\n\t \v\f", 1, "end-of-file\t-1\n"},
+        {"no terminator, no last newline", "x\t4\ny\t2", 1, "x\t4\ny\t2\nend-of-file\t-1\n"},
+        {"blanks for tabs, one line", "p 1 q 2  r\t3", 1, "r\t3\nq\t2\np\t1\nend-of-file\t-1\n"},
+        {"carriage returns", "d\t2\r\ne\t1\r\nend-of-file\t-1\r\n", 1,
+         "d\t2\ne\t1\nend-of-file\t-1\n"},
+        {"a word without a count counts 1", "alone\nnext\t5\nlast", 1,
+         "next\t5\nalone\t1\nlast\t1\nend-of-file\t-1\n"},
+        {"a lone sign begins the next word", "w + 3", 1, "+\t3\nw\t1\nend-of-file\t-1\n"},
+        {"counts beyond 32 bits are clamped", "big 99999999999999999999", 1,
+         "big\t2147483647\nend-of-file\t-1\n"},
+        {"Ctrl-Z ends the file", "a 1\n\x1a" "b 2\n", 1, "a\t1\nend-of-file\t-1\n"},
+        {"a count runs into the next word", "a 12b 3", 1, "a\t12\nb\t3\nend-of-file\t-1\n"},
+        {"bytes above 127 belong to the word", "\xe4rger 2", 1, "\xe4rger\t2\nend-of-file\t-1\n"},
+        {"the same word twice", "w 2\nw 3", 1, "w\t5\nend-of-file\t-1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library* lib = library_create(30000);
+        std::FILE* f = file_with(c.text);
+        EXPECT_EQ(library_read(lib, f), c.result);
+        std::fclose(f);
+        EXPECT_EQ(written(lib), c.written);
+        library_delete(lib);
+    }
+}
+
+TEST(Library, LongWordsAreReadWhole) {
+    const std::string long_word(5000, 'q');
+    const std::string w255(255, 'r');
+    Library* lib = library_create(30000);
+    std::FILE* f = file_with(long_word + "\t7\n" + w255 + "\t3\n");
+    EXPECT_EQ(library_read(lib, f), 1);
+    std::fclose(f);
+    EXPECT_EQ(written(lib), long_word + "\t7\n" + w255 + "\t3\nend-of-file\t-1\n");
+    library_delete(lib);
+}
+
+TEST(Library, ReadingASecondFileMergesCounts) {
+    Library* lib = library_create(30000);
+    for (const char* text : {"der\t412\nund\t390\nend-of-file\t-1\n", "und\t10\nals 5\n"}) {
+        std::FILE* f = file_with(text);
+        EXPECT_EQ(library_read(lib, f), 1);
+        std::fclose(f);
+    }
+    EXPECT_EQ(written(lib), "der\t412\nund\t400\nals\t5\nend-of-file\t-1\n");
+    library_delete(lib);
+}
+
+TEST(Library, ReadErrorIsNotAnEmptyList) {
+    std::FILE* dir = std::fopen(".", "r");  // opens, but cannot be read
+    ASSERT_NE(dir, nullptr);
+    Library* lib = library_create(30000);
+    EXPECT_EQ(library_read(lib, dir), 0);
+    std::fclose(dir);
+    library_delete(lib);
+}
+
+TEST(Library, MemoryRunningOutLeavesTheListIntact) {
+    // Fail every system allocation in turn while a word list is read; each run either
+    // succeeds or stops with 0, and what was entered is a whole, consistent list.
+    const std::string text = "alpha 5 beta 4 gamma 3 delta 2 epsilon 1 zeta 1 eta 1 theta 1";
+    for (int fail_at = 1; fail_at < 40; ++fail_at) {
+        SCOPED_TRACE(fail_at);
+        Library* lib = library_create(32);
+        ASSERT_NE(lib, nullptr);
+        std::FILE* f = file_with(text);
+        heap_fail_allocation(fail_at);
+        const int result = library_read(lib, f);
+        heap_fail_allocation(0);
+        std::fclose(f);
+        const std::string out = written(lib);
+        if (result == 1) {
+            EXPECT_EQ(out,
+                      "alpha\t5\nbeta\t4\ngamma\t3\ndelta\t2\nepsilon\t1\neta\t1\nzeta\t1\n"
+                      "theta\t1\nend-of-file\t-1\n");
+        }
+        // Whatever was entered can be looked up and entered again.
+        EXPECT_EQ(library_enter_entry(lib, "omega", 1), 1);
+        EXPECT_EQ(library_find_entry(lib, "omega"), 1);
+        library_delete(lib);
+    }
+}
+
+TEST(Library, WriteFailsWithoutWritingWhenTheSortArrayCannotBeHad) {
+    Library* lib = library_of({{"a", 1}});
+    std::FILE* f = std::tmpfile();
+    heap_fail_allocation(1);
+    EXPECT_EQ(library_write(lib, f), 0);
+    heap_fail_allocation(0);
+    EXPECT_EQ(contents_of(f), "");
+    std::fclose(f);
+    library_delete(lib);
+}
+
+TEST(Library, EqualCountsAreWrittenInPreOrder) {
+    Library* lib = library_of({{"m", 1}, {"c", 2}, {"x", 1}, {"a", 1}, {"p", 2}});
+    EXPECT_EQ(written(lib), "c\t2\np\t2\nm\t1\na\t1\nx\t1\nend-of-file\t-1\n");
+    library_delete(lib);
+}
+
+TEST(Reorganize, OnePassOfRotationsBetweenEqualCounts) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, int>> entries;
+        int passes;
+        std::string shape;
+    };
+    const Case cases[] = {
+        {"chain of equal counts, one pass", {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}, 1,
+         "d(a(,b(,c)),)"},
+        {"chain of equal counts, two passes", {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}, 2,
+         "c(a(,b),d)"},
+        {"equal pair above a smaller count", {{"b", 2}, {"c", 2}, {"d", 1}}, 1, "c(b,d)"},
+        {"falling counts stay", {{"a", 3}, {"b", 2}, {"c", 1}}, 1, "a(,b(,c))"},
+        {"equal heights are never rotated", {{"b", 1}, {"a", 1}, {"c", 1}}, 1, "b(a,c)"},
+        {"chain going left", {{"d", 1}, {"c", 1}, {"b", 1}, {"a", 1}}, 1, "a(,d(c(b,),))"},
+        {"single word", {{"w", 4}}, 1, "w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library* lib = library_of(c.entries);
+        for (int i = 0; i < c.passes; ++i) {
+            LibraryNode* root = library_reorganize(lib);
+            EXPECT_EQ(root, lib->root);
+        }
+        EXPECT_EQ(shape(lib->root), c.shape);
+        EXPECT_EQ(lib->node_count, static_cast<std::int32_t>(c.entries.size()));
+        for (const auto& e : c.entries) EXPECT_EQ(library_find_entry(lib, e.first.c_str()), 1);
+        library_delete(lib);
+    }
+}
+
+TEST(Reorganize, NewWordsStillFindTheirPlaceAfterwards) {
+    Library* lib = library_of({{"b", 1}, {"d", 1}, {"f", 1}, {"h", 1}});
+    library_reorganize(lib);  // h(b(,d(,f)),)
+    std::unique_ptr<Ref> ref;
+    insert(ref, "h"), insert(ref, "b"), insert(ref, "d"), insert(ref, "f");
+    for (const char* w : {"a", "c", "e", "g", "i"}) {
+        library_enter_entry(lib, w, 1);
+        insert(ref, w);
+    }
+    EXPECT_EQ(shape(lib->root), shape(ref.get()));
+    library_delete(lib);
+}
+
+TEST(Reorganize, EmptyListStaysEmpty) {
+    Library* lib = library_create(500);
+    EXPECT_EQ(library_reorganize(lib), nullptr);
+    std::int32_t nodes[3] = {}, sums[3] = {}, deepest = 0;
+    library_fill_hist(lib, nodes, sums, 2, &deepest);
+    EXPECT_EQ(nodes[0] + nodes[1] + nodes[2] + sums[0] + deepest, 0);
+    library_delete(lib);
+}
+
+TEST(Histogram, NodesAndCountsByDepthWithALimit) {
+    Library* lib = library_of({{"a", 4}, {"b", 3}, {"c", 2}, {"d", 1}});
+    std::int32_t nodes[3] = {}, sums[2] = {}, deepest = 0;
+    library_fill_hist(lib, nodes, sums, 2, &deepest);
+    EXPECT_EQ((std::vector<std::int32_t>{nodes[0], nodes[1], nodes[2]}),
+              (std::vector<std::int32_t>{1, 1, 2}));
+    EXPECT_EQ((std::vector<std::int32_t>{sums[0], sums[1]}), (std::vector<std::int32_t>{4, 3}));
+    EXPECT_EQ(deepest, 3);
+    library_delete(lib);
+}
+
+TEST(Histogram, BushyTree) {
+    Library* lib = library_of({{"m", 5}, {"f", 2}, {"t", 3}, {"a", 1}, {"z", 7}});
+    std::int32_t nodes[11] = {}, sums[10] = {}, deepest = 0;
+    library_fill_hist(lib, nodes, sums, 10, &deepest);
+    EXPECT_EQ(deepest, 2);
+    EXPECT_EQ((std::vector<std::int32_t>(nodes, nodes + 4)), (std::vector<std::int32_t>{1, 2, 2, 0}));
+    EXPECT_EQ((std::vector<std::int32_t>(sums, sums + 3)), (std::vector<std::int32_t>{5, 5, 8}));
+    library_delete(lib);
+}
+
+TEST(Library, ChainOfOneMillionWords) {
+    // Ascending words with equal counts make a chain as deep as the list is long; every walk
+    // must cope with it.
+    constexpr int n = 1000000;
+    Library* lib = library_create(30000);
+    char word[16];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(word, sizeof word, "w%07d", i);
+        ASSERT_EQ(library_enter_entry(lib, word, 1), 1);
+    }
+    EXPECT_EQ(library_find_entry(lib, "w0999999"), 1);
+    EXPECT_EQ(library_find_entry(lib, "w1000000"), 0);
+
+    std::vector<std::int32_t> nodes(251), sums(250);
+    std::int32_t deepest = 0;
+    library_fill_hist(lib, nodes.data(), sums.data(), 250, &deepest);
+    EXPECT_EQ(deepest, n - 1);
+    EXPECT_EQ(nodes[250], n - 250);
+
+    // One pass lifts the last word to the root and leaves the rest a chain below it.
+    library_reorganize(lib);
+    EXPECT_STREQ(lib->root->word, "w0999999");
+    ASSERT_NE(lib->root->left, nullptr);
+    EXPECT_STREQ(lib->root->left->word, "w0000000");
+    EXPECT_EQ(lib->root->right, nullptr);
+    EXPECT_STREQ(lib->root->left->right->word, "w0000001");
+    deepest = 0;
+    std::fill(nodes.begin(), nodes.end(), 0);
+    library_fill_hist(lib, nodes.data(), sums.data(), 250, &deepest);
+    EXPECT_EQ(deepest, n - 1);
+
+    std::FILE* f = std::tmpfile();
+    ASSERT_EQ(library_write(lib, f), 1);
+    std::rewind(f);
+    char line[32];
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "w0999999\t1\n");  // pre-order: the root first
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "w0000000\t1\n");
+    std::fclose(f);
+    library_delete(lib);
+}
