@@ -5,8 +5,9 @@ all:
 	cmake --preset dev >/dev/null && cmake --build --preset dev
 
 run: all
-	cp examples/english.twl build/merged.twl
-	cd build && ./dev/Spelvane -m merged.twl ../examples/personal.twl && cat merged.twl
+	cd examples && ../build/dev/Spelvane -c sample.tex -i sample.inf -l ../build/sample.twl \
+		english.twl personal.twl
+	@echo "unknown words collected in build/sample.twl:" && cat build/sample.twl
 
 check:
 	cmake --workflow --preset dev
@@ -20,7 +21,7 @@ ci:
 
 bench:
 	cmake --workflow --preset release
-	./build/release/bench/library_bench
+	./build/release/bench/library_bench && bench/check_bench.sh build/release/Spelvane
 
 clean:
 	rm -rf build

@@ -15,8 +15,8 @@ namespace spelvane {
 // An index entry is carved in the same piece as its node, right in front of it:
 // [entry][height skip links][LibraryNode][word].
 struct LibraryIndexEntry {
-    std::uint32_t hash;
     std::int32_t height;
+    std::int32_t unused;  // keeps the links behind it aligned
 };
 
 static_assert(std::is_trivially_copyable_v<Library>);
@@ -53,12 +53,12 @@ std::int32_t add_counts(std::int32_t a, std::int32_t b) {
 }
 
 // The slot that holds the word, or the empty slot where it would go.
-LibraryIndexEntry** slot_for(const Library* lib, const char* word, std::uint32_t hash) {
+LibrarySlot* slot_for(const Library* lib, const char* word, std::uint32_t hash) {
     std::uint32_t i = hash & lib->slot_mask;
     for (;;) {
-        LibraryIndexEntry** slot = &lib->slots[i];
-        if (*slot == nullptr) return slot;
-        if ((*slot)->hash == hash && std::strcmp(node_of(*slot)->word, word) == 0) return slot;
+        LibrarySlot* slot = &lib->slots[i];
+        if (slot->entry == nullptr) return slot;
+        if (slot->hash == hash && std::strcmp(node_of(slot->entry)->word, word) == 0) return slot;
         i = (i + 1) & lib->slot_mask;
     }
 }
@@ -69,15 +69,18 @@ int make_room(Library* lib) {
     if ((static_cast<std::uint64_t>(lib->node_count) + 1) * 2 <= capacity) return 1;
     const std::uint64_t grown = capacity == 0 ? 16 : capacity * 2;
     if (grown > (std::uint64_t{1} << 32)) return 0;
-    auto* slots = static_cast<LibraryIndexEntry**>(
-        heap_obtain(static_cast<std::size_t>(grown) * sizeof(LibraryIndexEntry*)));
+    auto* slots = static_cast<LibrarySlot*>(
+        heap_obtain(static_cast<std::size_t>(grown) * sizeof(LibrarySlot)));
     if (slots == nullptr) return 0;
-    std::memset(slots, 0, static_cast<std::size_t>(grown) * sizeof(LibraryIndexEntry*));
-    LibraryIndexEntry** const old = lib->slots;
+    for (std::uint64_t i = 0; i < grown; ++i) slots[i] = {0, nullptr};
+    LibrarySlot* const old = lib->slots;
     lib->slots = slots;
     lib->slot_mask = static_cast<std::uint32_t>(grown - 1);
     for (std::uint64_t i = 0; i < capacity; ++i) {
-        if (old[i] != nullptr) *slot_for(lib, node_of(old[i])->word, old[i]->hash) = old[i];
+        if (old[i].entry == nullptr) continue;
+        std::uint32_t k = old[i].hash & lib->slot_mask;
+        while (slots[k].entry != nullptr) k = (k + 1) & lib->slot_mask;
+        slots[k] = old[i];
     }
     heap_release(old);
     return 1;
@@ -315,7 +318,7 @@ void library_delete(Library* lib) {
 int library_enter_entry(Library* lib, const char* word, std::int32_t count) {
     const std::uint32_t hash = hash_of(word);
     if (lib->slots != nullptr) {
-        LibraryIndexEntry* const found = *slot_for(lib, word, hash);
+        LibraryIndexEntry* const found = slot_for(lib, word, hash)->entry;
         if (found != nullptr) {
             LibraryNode* const node = node_of(found);
             node->count = add_counts(node->count, count);
@@ -333,8 +336,8 @@ int library_enter_entry(Library* lib, const char* word, std::int32_t count) {
     auto* entry = static_cast<LibraryIndexEntry*>(
         heap_allocate(lib->heap, static_cast<std::int32_t>(size)));
     if (entry == nullptr) return 0;  // the tree stays as it was
-    entry->hash = hash;
     entry->height = height;
+    entry->unused = 0;
     LibraryNode* const node = node_of(entry);
     node->left = node->right = nullptr;
     node->count = count;
@@ -370,14 +373,14 @@ int library_enter_entry(Library* lib, const char* word, std::int32_t count) {
     } else {
         node_of(next)->left = node;
     }
-    *slot_for(lib, word, hash) = entry;
+    *slot_for(lib, word, hash) = {hash, entry};
     ++lib->node_count;
     return 1;
 }
 
 int library_find_entry(const Library* lib, const char* word) {
     if (lib->slots == nullptr) return 0;
-    return *slot_for(lib, word, hash_of(word)) != nullptr ? 1 : 0;
+    return slot_for(lib, word, hash_of(word))->entry != nullptr ? 1 : 0;
 }
 
 int library_read(Library* lib, std::FILE* stream) {

@@ -19,6 +19,11 @@ struct LibraryNode {
 
 struct LibraryIndexEntry;
 
+struct LibrarySlot {
+    std::uint32_t hash;         // of the word, so that most probes need not visit the node
+    LibraryIndexEntry* entry;   // null for an empty slot
+};
+
 inline constexpr int library_levels = 20;
 
 struct Library {
@@ -29,7 +34,7 @@ struct Library {
     // look-ups and an ordered skip list that finds the place of a new word through its
     // neighbours. Neither changes the shape of the tree.
     std::uint32_t random_state;
-    LibraryIndexEntry** slots;  // open addressing, slot_mask + 1 slots; null while empty
+    LibrarySlot* slots;         // open addressing, slot_mask + 1 slots; null while empty
     std::uint32_t slot_mask;
     LibraryIndexEntry* skip_head[library_levels];
 };

@@ -212,8 +212,112 @@ int merge_run(Run& run) {
     return 0;
 }
 
+// Lower-cases a word in place with the program's own tolower, up to its terminating NUL.
+void lowercase(char* word) {
+    for (auto* p = reinterpret_cast<unsigned char*>(word);; ++p) {
+        *p = static_cast<unsigned char>(tolower(*p));
+        if (*p == 0) return;
+    }
+}
+
+// The author's document is never overwritten by the report or the output word list.
+int refuse_to_overwrite_text(Run& run) {
+    if (run.report_name != nullptr && files_same(run.report_name, run.text_name) == 1) {
+        return fail(run, "outputfile %s is the textfile; aborting...\n", run.report_name, -1);
+    }
+    if (newlibcreate == 1 && files_same(run.list_name.c_str(), run.text_name) == 1) {
+        return fail(run, "output word list %s is the textfile; aborting...\n",
+                    run.list_name.c_str(), -1);
+    }
+    return 0;
+}
+
 int check_run(Run& run) {
+    if (const int status = refuse_to_overwrite_text(run); status != 0) return status;
+    std::FILE* text = files_open(run.text_name);
+    if (text == nullptr) return fail(run, "could not open textfile %s \n", run.text_name, -2);
+    std::printf("(%s", run.text_name);
+    std::FILE* report = stdout;
+    if (run.report_name != nullptr) {
+        report = std::fopen(run.report_name, "w");
+        if (report == nullptr) {
+            return fail(run, "could not open outputfile %s \n", run.report_name, -2);
+        }
+        std::printf("(%s", run.report_name);
+    }
+    std::FILE* info = open_through_spell(run, run.info_name.c_str(), true);
+    if (info == nullptr) return fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
+    std::printf("(%s", run.info_name.c_str());
+    init_parser(info, text, report);
+    std::fclose(info);
+    std::printf(")");
+
+    Library* found_not = nullptr;
+    if (newlibcreate == 1) {
+        found_not = library_create(list_block_size);
+        if (found_not == nullptr) {
+            std::printf("could not create a new word list, probably out of memory...\n");
+            library_delete(run.main_list);
+            exit_parser();
+            return -2;
+        }
+    }
+    std::printf("start parsing...\n");
+
+    while (char* word = next_word(&new_sentence)) {
+        if (first_checking == 1 && new_sentence == 1) {
+            new_sentence = 0;
+            if (check_first_char(word) == 0) {
+                std::fprintf(report,
+                             "%d:%d:capital letter expected after presumed end of sentence\n",
+                             zeilennummer, kolonnennummer);
+            }
+        }
+        if (case_sensitive == 0) lowercase(word);
+        if (library_find_entry(run.main_list, word) != 0) continue;
+        if (newlibcreate == 1) library_enter_entry(found_not, word, 1);
+        std::fprintf(report, "%d:%d:%s\n", zeilennummer, kolonnennummer, word);
+    }
+
+    // A text that could not be read to its end gives no word list: it would replace an older
+    // one with a part.
+    const bool text_failed = parser_read_error() == 1;
+    if (!text_failed && library_statistics == 1) write_statistics(run.main_list);
     library_delete(run.main_list);
+    const bool report_failed =
+        report == stdout ? false : (std::ferror(report) != 0) | (std::fclose(report) != 0);
+    if (text_failed || report_failed) {
+        if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
+        if (report_failed) std::printf("could not write outputfile %s \n", run.report_name);
+        library_delete(found_not);
+        exit_parser();
+        return -2;
+    }
+    if (report != stdout) std::printf(")\n");
+    std::fclose(text);
+    std::printf(")\n");
+    if (newlibcreate == 0) {
+        exit_parser();
+        return 0;
+    }
+
+    const char* list_name = run.list_name.c_str();
+    Replacement out;
+    if (files_begin_replace(&out, list_name) == 0) {
+        std::printf("could not open output word list %s \n", list_name);
+        library_delete(found_not);
+        exit_parser();
+        return -2;
+    }
+    std::printf("(%s", list_name);
+    const int written = write_word_list(found_not, &out);
+    library_delete(found_not);
+    exit_parser();
+    if (written != 1) {
+        std::printf("could not write word list %s \n", list_name);
+        return -2;
+    }
+    std::printf(")\n");
     return 0;
 }
 
