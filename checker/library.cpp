@@ -37,12 +37,47 @@ LibraryNode* node_of(LibraryIndexEntry* entry) {
     return reinterpret_cast<LibraryNode*>(links_of(entry) + entry->height);
 }
 
-std::uint32_t hash_of(const char* word) {
-    std::uint32_t h = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); *p != 0; ++p) {
-        h = (h ^ *p) * 16777619u;
+static_assert(sizeof(LibrarySlot) == 32);
+
+// A word as the hash sees it: its hash and its length.
+struct Key {
+    const char* word;
+    std::size_t length;
+    std::uint32_t hash;
+};
+
+// Eight bytes at a time, each step mixed by a multiplication, with a final avalanche.
+Key key_of(const char* word) {
+    const std::size_t length = std::strlen(word);
+    std::uint64_t h = 0x9e3779b97f4a7c15u ^ length;
+    const char* p = word;
+    std::size_t left = length;
+    for (; left >= 8; left -= 8, p += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * 0xbf58476d1ce4e5b9u;
+        h ^= h >> 31;
     }
-    return h;
+    if (left > 0) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, left);
+        h = (h ^ v) * 0xbf58476d1ce4e5b9u;
+    }
+    h ^= h >> 30;
+    h *= 0x94d049bb133111ebu;
+    h ^= h >> 31;
+    return {word, length, static_cast<std::uint32_t>(h ^ (h >> 32))};
+}
+
+bool holds(const LibrarySlot& slot, const Key& k) {
+    if (slot.hash != k.hash) return false;
+    if (k.length < library_slot_key) {
+        if (slot.length != k.length) return false;
+        for (std::size_t i = 0; i < k.length; ++i)
+            if (slot.key[i] != k.word[i]) return false;
+        return true;
+    }
+    return slot.length == 255 && std::strcmp(node_of(slot.entry)->word, k.word) == 0;
 }
 
 std::int32_t add_counts(std::int32_t a, std::int32_t b) {
@@ -53,26 +88,36 @@ std::int32_t add_counts(std::int32_t a, std::int32_t b) {
 }
 
 // The slot that holds the word, or the empty slot where it would go.
-LibrarySlot* slot_for(const Library* lib, const char* word, std::uint32_t hash) {
-    std::uint32_t i = hash & lib->slot_mask;
+LibrarySlot* slot_for(const Library* lib, const Key& k) {
+    std::uint32_t i = k.hash & lib->slot_mask;
     for (;;) {
         LibrarySlot* slot = &lib->slots[i];
-        if (slot->entry == nullptr) return slot;
-        if (slot->hash == hash && std::strcmp(node_of(slot->entry)->word, word) == 0) return slot;
+        if (slot->entry == nullptr || holds(*slot, k)) return slot;
         i = (i + 1) & lib->slot_mask;
     }
 }
 
-// Keeps the hash at most half full; 0 when memory for a larger table ran out.
+void fill_slot(LibrarySlot* slot, const Key& k, LibraryIndexEntry* entry) {
+    slot->entry = entry;
+    slot->hash = k.hash;
+    if (k.length < library_slot_key) {
+        slot->length = static_cast<unsigned char>(k.length);
+        std::memcpy(slot->key, k.word, k.length);
+    } else {
+        slot->length = 255;
+    }
+}
+
+// Keeps the hash at most 70 percent full; 0 when memory for a larger table ran out.
 int make_room(Library* lib) {
     const std::uint64_t capacity = lib->slots == nullptr ? 0 : std::uint64_t{lib->slot_mask} + 1;
-    if ((static_cast<std::uint64_t>(lib->node_count) + 1) * 2 <= capacity) return 1;
+    if ((static_cast<std::uint64_t>(lib->node_count) + 1) * 10 <= capacity * 7) return 1;
     const std::uint64_t grown = capacity == 0 ? 16 : capacity * 2;
     if (grown > (std::uint64_t{1} << 32)) return 0;
     auto* slots = static_cast<LibrarySlot*>(
         heap_obtain(static_cast<std::size_t>(grown) * sizeof(LibrarySlot)));
     if (slots == nullptr) return 0;
-    for (std::uint64_t i = 0; i < grown; ++i) slots[i] = {0, nullptr};
+    for (std::uint64_t i = 0; i < grown; ++i) slots[i].entry = nullptr;
     LibrarySlot* const old = lib->slots;
     lib->slots = slots;
     lib->slot_mask = static_cast<std::uint32_t>(grown - 1);
@@ -306,6 +351,7 @@ Library* library_create(std::int32_t block_size) {
     lib->slots = nullptr;
     lib->slot_mask = 0;
     for (LibraryIndexEntry*& head : lib->skip_head) head = nullptr;
+    for (LibraryIndexEntry*& tail : lib->skip_tail) tail = nullptr;
     return lib;
 }
 
@@ -316,9 +362,9 @@ void library_delete(Library* lib) {
 }
 
 int library_enter_entry(Library* lib, const char* word, std::int32_t count) {
-    const std::uint32_t hash = hash_of(word);
+    const Key k = key_of(word);
     if (lib->slots != nullptr) {
-        LibraryIndexEntry* const found = slot_for(lib, word, hash)->entry;
+        LibraryIndexEntry* const found = slot_for(lib, k)->entry;
         if (found != nullptr) {
             LibraryNode* const node = node_of(found);
             node->count = add_counts(node->count, count);
@@ -328,7 +374,7 @@ int library_enter_entry(Library* lib, const char* word, std::int32_t count) {
     if (lib->node_count == count_max || make_room(lib) == 0) return 0;
 
     const std::int32_t height = random_height(lib);
-    const std::size_t len = std::strlen(word) + 1;
+    const std::size_t len = k.length + 1;
     const std::size_t size = sizeof(LibraryIndexEntry) +
                              static_cast<std::size_t>(height) * sizeof(LibraryIndexEntry*) +
                              sizeof(LibraryNode) + len;
@@ -344,23 +390,33 @@ int library_enter_entry(Library* lib, const char* word, std::int32_t count) {
     node->word = reinterpret_cast<char*>(node + 1);  // the word lives right behind its node
     std::memcpy(node->word, word, len);
 
-    // The new word's neighbours in word order: the last entry before it on every level.
+    // The new word's neighbours in word order: the last entry before it on every level. Lists
+    // in alphabetical order, forwards or backwards, find them at once at either end.
     LibraryIndexEntry* before[library_levels];
     LibraryIndexEntry* prev = nullptr;
     LibraryIndexEntry* next = nullptr;
-    for (int level = library_levels - 1; level >= 0; --level) {
-        next = prev == nullptr ? lib->skip_head[level] : links_of(prev)[level];
-        while (next != nullptr && std::strcmp(node_of(next)->word, word) < 0) {
-            prev = next;
-            next = links_of(prev)[level];
+    if (lib->skip_head[0] == nullptr || std::strcmp(word, node_of(lib->skip_head[0])->word) < 0) {
+        std::fill(std::begin(before), std::end(before), nullptr);
+        next = lib->skip_head[0];
+    } else if (std::strcmp(word, node_of(lib->skip_tail[0])->word) > 0) {
+        std::copy(std::begin(lib->skip_tail), std::end(lib->skip_tail), std::begin(before));
+        prev = lib->skip_tail[0];
+    } else {
+        for (int level = library_levels - 1; level >= 0; --level) {
+            next = prev == nullptr ? lib->skip_head[level] : links_of(prev)[level];
+            while (next != nullptr && std::strcmp(node_of(next)->word, word) < 0) {
+                prev = next;
+                next = links_of(prev)[level];
+            }
+            before[level] = prev;
         }
-        before[level] = prev;
     }
     for (int level = 0; level < height; ++level) {
         LibraryIndexEntry** link =
             before[level] == nullptr ? &lib->skip_head[level] : &links_of(before[level])[level];
         links_of(entry)[level] = *link;
         *link = entry;
+        if (links_of(entry)[level] == nullptr) lib->skip_tail[level] = entry;
     }
 
     // A plain search tree puts a new word below whichever of its two neighbours lies deeper:
@@ -373,14 +429,14 @@ int library_enter_entry(Library* lib, const char* word, std::int32_t count) {
     } else {
         node_of(next)->left = node;
     }
-    *slot_for(lib, word, hash) = {hash, entry};
+    fill_slot(slot_for(lib, k), k, entry);
     ++lib->node_count;
     return 1;
 }
 
 int library_find_entry(const Library* lib, const char* word) {
     if (lib->slots == nullptr) return 0;
-    return slot_for(lib, word, hash_of(word))->entry != nullptr ? 1 : 0;
+    return slot_for(lib, key_of(word))->entry != nullptr ? 1 : 0;
 }
 
 int library_read(Library* lib, std::FILE* stream) {

@@ -19,9 +19,15 @@ struct LibraryNode {
 
 struct LibraryIndexEntry;
 
+// A slot of the hash holds the word itself when it is short, so that most look-ups touch one
+// cache line and never visit the node.
+inline constexpr int library_slot_key = 19;
+
 struct LibrarySlot {
-    std::uint32_t hash;         // of the word, so that most probes need not visit the node
-    LibraryIndexEntry* entry;   // null for an empty slot
+    LibraryIndexEntry* entry;  // null for an empty slot
+    std::uint32_t hash;
+    unsigned char length;      // of the word, or 255 when it is longer than the key
+    char key[library_slot_key];
 };
 
 inline constexpr int library_levels = 20;
@@ -37,6 +43,7 @@ struct Library {
     LibrarySlot* slots;         // open addressing, slot_mask + 1 slots; null while empty
     std::uint32_t slot_mask;
     LibraryIndexEntry* skip_head[library_levels];
+    LibraryIndexEntry* skip_tail[library_levels];  // the last entry on each level
 };
 
 // A new, empty list whose heap has the given block size, or null when memory runs out.
