@@ -156,7 +156,8 @@ int main(int argc, char* argv[]) {
     const char* qedit = std::getenv("QEDIT");
 
     TextIn template_file{open_text_in(template_name), 0};
-    if (template_file.file == nullptr && qedit != nullptr) {
+    // An empty QEDIT names no directory; joined, it would point at the root.
+    if (template_file.file == nullptr && qedit != nullptr && *qedit != '\0') {
         template_file.file = open_in_directory(qedit, template_name);
     }
     if (template_file.file == nullptr) {

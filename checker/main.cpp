@@ -326,8 +326,9 @@ int check_run(Run& run) {
 
 int main(int argc, char** argv) {
     using namespace spelvane;
-    Run run{nullptr, "Spelvane.inf", nullptr, nullptr, std::string(), false,
-            std::getenv("SPELL")};
+    Run run{nullptr, "Spelvane.inf", nullptr, nullptr, std::string(), false, std::getenv("SPELL")};
+    // An empty SPELL names no directory; joined, it would point at the root.
+    if (run.spell != nullptr && run.spell[0] == '\0') run.spell = nullptr;
     std::printf("This is Spelvane %s, a spelling checker for TeX texts\n", SPELVANE_VERSION);
     if (argc <= 2) {
         print_help();
