@@ -45,7 +45,7 @@ def make_words(rng, n, avoid):
 
 
 class Text:
-    """Draws the words of the text: known ones by a Zipf-like frequency, some unknown ones."""
+    """Draws the words of the text: known ones by Zipf's law (frequency 1/rank), some unknown ones."""
 
     def __init__(self, rng, known, unknown, unknown_share):
         self.rng = rng
@@ -55,7 +55,7 @@ class Text:
         self.cum = []
         total = 0.0
         for rank in range(len(known)):
-            total += 1.0 / (rank + 10)
+            total += 1.0 / (rank + 1)  # Zipf's law, as in running text
             self.cum.append(total)
         self.batch = []
         self.unknown_placed = 0

@@ -2,6 +2,8 @@
 // The only file that calls the system allocator.
 #include "heap.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <limits>
 
@@ -97,7 +99,20 @@ void heap_delete(Heap* heap) {
     }
 }
 
-void* heap_obtain(std::size_t size) { return system_allocate(size == 0 ? 1 : size); }
+void* heap_obtain(std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    // Large arrays (the hash of a long word list) are probed at random: on huge pages those
+    // probes do not also miss the address translation cache.
+    constexpr std::size_t huge = std::size_t{1} << 21;
+    if (size >= huge) {
+        if (failure_countdown > 0 && --failure_countdown == 0) return nullptr;
+        void* memory = std::aligned_alloc(huge, (size + huge - 1) & ~(huge - 1));
+        if (memory != nullptr) ::madvise(memory, size, MADV_HUGEPAGE);
+        return memory;
+    }
+#endif
+    return system_allocate(size == 0 ? 1 : size);
+}
 
 void heap_release(void* memory) { std::free(memory); }
 

@@ -46,27 +46,36 @@ struct Key {
     std::uint32_t hash;
 };
 
-// Eight bytes at a time, each step mixed by a multiplication, with a final avalanche.
+// Eight bytes at a time, each step mixed by a multiplication, with a final avalanche. The last
+// bytes are read as one overlapping piece, so that no step goes byte by byte.
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h = (h ^ v) * 0xbf58476d1ce4e5b9u;
+    return h ^ (h >> 31);
+}
+
+std::uint64_t load(const char* p, std::size_t n) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    return v;
+}
+
 Key key_of(const char* word) {
     const std::size_t length = std::strlen(word);
     std::uint64_t h = 0x9e3779b97f4a7c15u ^ length;
-    const char* p = word;
-    std::size_t left = length;
-    for (; left >= 8; left -= 8, p += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        h = (h ^ v) * 0xbf58476d1ce4e5b9u;
-        h ^= h >> 31;
+    if (length >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) h = mix(h, load(word + i, 8));
+        if (i < length) h = mix(h, load(word + length - 8, 8));
+    } else if (length >= 4) {
+        h = mix(h, load(word, 4) | load(word + length - 4, 4) << 32);
+    } else if (length > 0) {
+        const auto* u = reinterpret_cast<const unsigned char*>(word);
+        h = mix(h, std::uint64_t{u[0]} | std::uint64_t{u[length / 2]} << 8 |
+                       std::uint64_t{u[length - 1]} << 16);
     }
-    if (left > 0) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, p, left);
-        h = (h ^ v) * 0xbf58476d1ce4e5b9u;
-    }
-    h ^= h >> 30;
     h *= 0x94d049bb133111ebu;
-    h ^= h >> 31;
-    return {word, length, static_cast<std::uint32_t>(h ^ (h >> 32))};
+    h ^= h >> 32;
+    return {word, length, static_cast<std::uint32_t>(h)};
 }
 
 bool holds(const LibrarySlot& slot, const Key& k) {

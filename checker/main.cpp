@@ -215,8 +215,11 @@ int merge_run(Run& run) {
 // Lower-cases a word in place with the program's own tolower, up to its terminating NUL.
 void lowercase(char* word) {
     for (auto* p = reinterpret_cast<unsigned char*>(word);; ++p) {
-        *p = static_cast<unsigned char>(tolower(*p));
-        if (*p == 0) return;
+        // Only bytes that change are stored: most words are small already, and the look-up
+        // right after reads the word back.
+        const auto small = static_cast<unsigned char>(tolower(*p));
+        if (small != *p) *p = small;
+        if (small == 0) return;
     }
 }
 

@@ -70,9 +70,27 @@ std::int32_t write_pos = word_start;
 std::int32_t letter_count = 0;
 int* sentence_flag = nullptr;
 
-// What capsmall_dic gives for each code, 0 for no entry. The map changes only while the info
-// file is read, and the character classes run for every byte of every word.
+// What capsmall_dic gives for each code, 0 for no entry, and what tolower gives for each code.
+// The map changes only while the info file is read, and the character classes run for every
+// byte of every word.
 std::array<unsigned char, 256> small_letter{};
+
+constexpr std::array<unsigned char, 256> ascii_lower() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] =
+            static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c ^ 0x20 : c);
+    return t;
+}
+std::array<unsigned char, 256> lower_table = ascii_lower();
+
+void make_lower_table() {
+    lower_table = ascii_lower();
+    for (int c = 0; c < 256; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        if ((c < 'A' || c > 'Z') && small_letter[i] != 0) lower_table[i] = small_letter[i];
+    }
+}
 
 // Read after "begin" and kept until the end of a skipped environment is found.
 std::array<char, name_size> environment_name{};
@@ -182,12 +200,19 @@ void drop_escape() {
     terminate_word();
 }
 
-bool is_one_of(const std::array<char, 256>& set, unsigned char c) {
-    if (c == 0) return false;  // the set's terminator is no member
-    for (const char* p = set.data(); *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) == c) return true;
-    return false;
+// Membership of the two character sets, made whenever a set is set: the checks run after
+// every word.
+using CharacterSet = std::array<bool, 256>;
+CharacterSet punctuation_members{};
+CharacterSet sentenceend_members{};
+
+void make_members(CharacterSet& members, const std::array<char, 256>& set) {
+    members.fill(false);
+    for (const char* p = set.data(); *p != '\0'; ++p) members[static_cast<unsigned char>(*p)] = true;
+    members[0] = false;  // the set's terminator is no member
 }
+
+inline bool is_one_of(const CharacterSet& members, unsigned char c) { return members[c]; }
 
 const Expansion* expansion_for(const ActiveDef* def, unsigned char parameter) {
     for (std::int32_t i = 0; i < def->count; ++i)
@@ -223,7 +248,7 @@ Step punctuation_step() {
     const unsigned char mark = actualtoken.character;
     consume();
     if (current_is(Catcode::end_of_file)) return Step::end_of_text;
-    if (is_one_of(sentenceend_chars, mark) && !current_is_digit()) *sentence_flag = 1;
+    if (is_one_of(sentenceend_members, mark) && !current_is_digit()) *sentence_flag = 1;
     const bool spaced = current_is(Catcode::space) || current_is(Catcode::endofline) ||
                         current_is_digit() || current_is(Catcode::alignmenttab) ||
                         current_is(Catcode::endgroup);
@@ -235,7 +260,7 @@ Step punctuation_step() {
 }
 
 void check_extra_space() {
-    if (punctuation_check != 0 && is_one_of(punctuation_chars, actualtoken.character))
+    if (punctuation_check != 0 && is_one_of(punctuation_members, actualtoken.character))
         std::fprintf(outputfile, "%d:%d:extra space before %c\n", zeilennummer, actkolnummer,
                      actualtoken.character);
 }
@@ -312,7 +337,7 @@ Step run_space_mode() {
 }
 
 Step run_other_mode() {
-    if (punctuation_check == 0 || !is_one_of(punctuation_chars, actualtoken.character)) {
+    if (punctuation_check == 0 || !is_one_of(punctuation_members, actualtoken.character)) {
         consume();
         pop();
         return Step::again;
@@ -742,8 +767,14 @@ InfoResult apply_entry(InfoReader& r, const Keyword& k, const std::string& keywo
             return library_enter_entry(weird_capital, argument.c_str(), 1) != 0
                        ? InfoResult::done
                        : InfoResult::no_memory;
-        case Entry::punctuation: set_characters(punctuation_chars, arg); return InfoResult::done;
-        case Entry::sentenceend: set_characters(sentenceend_chars, arg); return InfoResult::done;
+        case Entry::punctuation:
+            set_characters(punctuation_chars, arg);
+            make_members(punctuation_members, punctuation_chars);
+            return InfoResult::done;
+        case Entry::sentenceend:
+            set_characters(sentenceend_chars, arg);
+            make_members(sentenceend_members, sentenceend_chars);
+            return InfoResult::done;
         case Entry::no_effect: return InfoResult::done;
         case Entry::capsmall: {
             const int capital = static_cast<unsigned char>(arg[0]);
@@ -822,12 +853,7 @@ int isupper(int c) {
     return (c >= 'A' && c <= 'Z') || small_letter[static_cast<std::size_t>(c)] != 0 ? 1 : 0;
 }
 
-int tolower(int c) {
-    c &= 0xff;
-    if (c >= 'A' && c <= 'Z') return c ^ 0x20;
-    const int small = small_letter[static_cast<std::size_t>(c)];
-    return small != 0 ? small : c;
-}
+int tolower(int c) { return lower_table[static_cast<std::size_t>(c & 0xff)]; }
 
 void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
     outputfile = report;
@@ -864,11 +890,14 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
     set_default_catcodes();
     std::memcpy(punctuation_chars.data(), default_punctuation, sizeof default_punctuation);
     std::memcpy(sentenceend_chars.data(), default_sentenceend, sizeof default_sentenceend);
+    make_members(punctuation_members, punctuation_chars);
+    make_members(sentenceend_members, sentenceend_chars);
 
     const bool tables = skipped_env != nullptr && skipped_com != nullptr &&
                         delimiter_com != nullptr && weird_capital != nullptr &&
                         capsmall_dic != nullptr && active_heap != nullptr;
     const InfoResult result = tables ? read_info(info) : InfoResult::no_memory;
+    make_lower_table();
     if (result != InfoResult::done) {
         if (result == InfoResult::no_memory)
             std::printf("\nOut of memory while reading the infofile\n");
