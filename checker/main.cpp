@@ -26,12 +26,12 @@ constexpr std::int32_t list_block_size = 30000;
 // What main keeps for the length of the run.
 struct Run {
     Library* main_list;
-    std::string info_name;      // the default until -i replaces it
-    const char* text_name;      // the first argument that is no option
-    const char* report_name;    // -o, or null for standard output
-    std::string list_name;      // -l, or derived from the text file name
-    bool list_named;            // an -l or the derived name has been set
-    const char* spell;          // the SPELL directory, or null
+    std::string info_name;    // the default until -i replaces it
+    const char* text_name;    // the first argument that is no option
+    const char* report_name;  // -o, or null for standard output
+    std::string list_name;    // -l, or derived from the text file name
+    bool list_named;          // an -l or the derived name has been set
+    const char* spell;        // the SPELL directory, or null
 };
 
 void print_help() {
@@ -96,29 +96,35 @@ int scan_arguments(Run& run, int argc, char** argv) {
         const char* arg = argv[i];
         if (arg[0] == '-') {
             switch (arg[1]) {
-            case 'c': checking = 1; mode_seen = true; break;
-            case 'm': merging = 1; mode_seen = true; break;
-            case 'i':
-                if (i + 1 < argc) run.info_name = argv[++i];
-                break;
-            case 'l':
-                if (i + 1 < argc) {
-                    run.list_name = argv[++i];
-                    run.list_named = true;
-                }
-                break;
-            case 'o':
-                if (i + 1 < argc) run.report_name = argv[++i];
-                break;
-            case 'C': case_sensitive = 1; break;
-            case 'p': punctuation_check = 0; break;
-            case 'P': first_checking = 0; break;
-            case 'n': newlibcreate = 0; break;
-            case 'h': library_statistics = 1; break;
-            default:
-                std::printf("invalid option! aborting...\n");
-                library_delete(run.main_list);
-                return -1;
+                case 'c':
+                    checking = 1;
+                    mode_seen = true;
+                    break;
+                case 'm':
+                    merging = 1;
+                    mode_seen = true;
+                    break;
+                case 'i':
+                    if (i + 1 < argc) run.info_name = argv[++i];
+                    break;
+                case 'l':
+                    if (i + 1 < argc) {
+                        run.list_name = argv[++i];
+                        run.list_named = true;
+                    }
+                    break;
+                case 'o':
+                    if (i + 1 < argc) run.report_name = argv[++i];
+                    break;
+                case 'C': case_sensitive = 1; break;
+                case 'p': punctuation_check = 0; break;
+                case 'P': first_checking = 0; break;
+                case 'n': newlibcreate = 0; break;
+                case 'h': library_statistics = 1; break;
+                default:
+                    std::printf("invalid option! aborting...\n");
+                    library_delete(run.main_list);
+                    return -1;
             }
         } else if (run.text_name == nullptr) {
             run.text_name = arg;
@@ -235,6 +241,25 @@ int refuse_to_overwrite_text(Run& run) {
     return 0;
 }
 
+// The main loop: every word of the text is looked up; the unknown ones are reported and
+// collected in found_not (null with -n).
+void check_words(const Library* known, Library* found_not, std::FILE* report) {
+    while (char* word = next_word(&new_sentence)) {
+        if (first_checking == 1 && new_sentence == 1) {
+            new_sentence = 0;
+            if (check_first_char(word) == 0) {
+                std::fprintf(report,
+                             "%d:%d:capital letter expected after presumed end of sentence\n",
+                             zeilennummer, kolonnennummer);
+            }
+        }
+        if (case_sensitive == 0) lowercase(word);
+        if (library_find_entry(known, word) != 0) continue;
+        if (found_not != nullptr) library_enter_entry(found_not, word, 1);
+        std::fprintf(report, "%d:%d:%s\n", zeilennummer, kolonnennummer, word);
+    }
+}
+
 int check_run(Run& run) {
     if (const int status = refuse_to_overwrite_text(run); status != 0) return status;
     std::FILE* text = files_open(run.text_name);
@@ -249,7 +274,8 @@ int check_run(Run& run) {
         std::printf("(%s", run.report_name);
     }
     std::FILE* info = open_through_spell(run, run.info_name.c_str(), true);
-    if (info == nullptr) return fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
+    if (info == nullptr)
+        return fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
     std::printf("(%s", run.info_name.c_str());
     init_parser(info, text, report);
     std::fclose(info);
@@ -267,28 +293,18 @@ int check_run(Run& run) {
     }
     std::printf("start parsing...\n");
 
-    while (char* word = next_word(&new_sentence)) {
-        if (first_checking == 1 && new_sentence == 1) {
-            new_sentence = 0;
-            if (check_first_char(word) == 0) {
-                std::fprintf(report,
-                             "%d:%d:capital letter expected after presumed end of sentence\n",
-                             zeilennummer, kolonnennummer);
-            }
-        }
-        if (case_sensitive == 0) lowercase(word);
-        if (library_find_entry(run.main_list, word) != 0) continue;
-        if (newlibcreate == 1) library_enter_entry(found_not, word, 1);
-        std::fprintf(report, "%d:%d:%s\n", zeilennummer, kolonnennummer, word);
-    }
+    check_words(run.main_list, found_not, report);
 
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.
     const bool text_failed = parser_read_error() == 1;
     if (!text_failed && library_statistics == 1) write_statistics(run.main_list);
     library_delete(run.main_list);
-    const bool report_failed =
-        report == stdout ? false : (std::ferror(report) != 0) | (std::fclose(report) != 0);
+    bool report_failed = false;
+    if (report != stdout) {
+        report_failed = std::ferror(report) != 0;
+        report_failed = std::fclose(report) != 0 || report_failed;
+    }
     if (text_failed || report_failed) {
         if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
         if (report_failed) std::printf("could not write outputfile %s \n", run.report_name);
