@@ -412,7 +412,9 @@ Step escape_definition_step() {
         drop_escape();
         return Step::again;
     }
-    --write_pos;  // the expansion takes the escape character's place
+    // The expansion takes the escape character's place; after an escape at the end of a line
+    // that character went out with the word before, and the expansion begins the word.
+    if (write_pos > word_start) --write_pos;
     append_text(expansion->text);
     ++letter_count;
     return Step::again;

@@ -685,6 +685,7 @@ TEST(Commands, AnEscapeAtTheEndOfALine) {
         {lists, "xy\\\ndef\nnext ", {"1:1:xy\\", "3:1:next"}, "", ""},
         {lists, "xy\\\nrelax foo ", {"1:1:xy\\", "2:7:foo"}, "", "2:1:wortunderflow\n"},
         {lists, "x\\\nab ", {}, "", ""},
+        {lists, "xy\\\n-ab ", {"1:1:xy\\", "2:2:\\-@ab"}, "", ""},
     });
 }
 
