@@ -12,10 +12,10 @@ namespace {
 
 int failure_countdown = 0;
 
-void* system_allocate(std::size_t size) {
-    if (failure_countdown > 0 && --failure_countdown == 0) return nullptr;
-    return std::malloc(size);
-}
+// The tests' countdown: true when this allocation is the one that must fail.
+bool fails_now() { return failure_countdown > 0 && --failure_countdown == 0; }
+
+void* system_allocate(std::size_t size) { return fails_now() ? nullptr : std::malloc(size); }
 
 constexpr std::size_t round_size(std::size_t size) {
     return (size + static_cast<std::size_t>(heap_unit) - 1) &
@@ -105,7 +105,7 @@ void* heap_obtain(std::size_t size) {
     // probes do not also miss the address translation cache.
     constexpr std::size_t huge = std::size_t{1} << 21;
     if (size >= huge) {
-        if (failure_countdown > 0 && --failure_countdown == 0) return nullptr;
+        if (fails_now()) return nullptr;
         void* memory = std::aligned_alloc(huge, (size + huge - 1) & ~(huge - 1));
         if (memory != nullptr) ::madvise(memory, size, MADV_HUGEPAGE);
         return memory;
