@@ -17,33 +17,15 @@ struct LibraryNode {
     char* word;          // NUL-terminated, lies right behind the node
 };
 
-struct LibraryIndexEntry;
-
-// A slot of the hash holds the word itself when it is short, so that most look-ups touch one
-// cache line and never visit the node.
-inline constexpr int library_slot_key = 19;
-
-struct LibrarySlot {
-    LibraryIndexEntry* entry;  // null for an empty slot
-    std::uint32_t hash;
-    unsigned char length;      // of the word, or 255 when it is longer than the key
-    char key[library_slot_key];
-};
-
-inline constexpr int library_levels = 20;
+struct LibraryIndex;
 
 struct Library {
     Heap* heap;          // holds this record (its first piece) and every node
     LibraryNode* root;   // null while the tree is empty
     std::int32_t node_count;
-    // The index beside the tree, used by the library module alone: a hash of all words for
-    // look-ups and an ordered skip list that finds the place of a new word through its
-    // neighbours. Neither changes the shape of the tree.
-    std::uint32_t random_state;
-    LibrarySlot* slots;         // open addressing, slot_mask + 1 slots; null while empty
-    std::uint32_t slot_mask;
-    LibraryIndexEntry* skip_head[library_levels];
-    LibraryIndexEntry* skip_tail[library_levels];  // the last entry on each level
+    // The look-up index beside the tree, private to the word list module; it never changes
+    // the shape of the tree.
+    LibraryIndex* index;
 };
 
 // A new, empty list whose heap has the given block size, or null when memory runs out.

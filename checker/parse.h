@@ -67,10 +67,11 @@ extern Token actualtoken;
 extern std::array<Mode, 100> mode_stack;
 extern std::int32_t mode;  // index of the top entry of mode_stack
 extern std::array<char, 1024> wortbuffer;
-extern std::int32_t zeilennummer;    // line of the current word, as last folded
-extern std::int32_t kolonnennummer;  // column of the first letter of the current word
-extern std::int32_t actkolnummer;    // column of the character read last
-extern std::int32_t zeilenoffset;    // line ends read since the last fold
+// Positions are counted in 64 bits, so that no text is long enough to make them wrap.
+extern std::int64_t zeilennummer;    // line of the current word, as last folded
+extern std::int64_t kolonnennummer;  // column of the first letter of the current word
+extern std::int64_t actkolnummer;    // column of the character read last
+extern std::int64_t zeilenoffset;    // line ends read since the last fold
 extern Library* skipped_com;
 extern Library* delimiter_com;
 extern Library* skipped_env;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report.h"
 #include "test_util.h"
 
 using namespace std::string_literals;
@@ -81,9 +82,8 @@ Run scan(std::string_view info, std::string_view text, bool capitals = false, in
         if (capitals && new_sentence == 1) {
             new_sentence = 0;
             if (spelvane::check_first_char(word) == 0)
-                std::fprintf(s.report,
-                             "%d:%d:capital letter expected after presumed end of sentence\n",
-                             spelvane::zeilennummer, spelvane::kolonnennummer);
+                spelvane::report_line(s.report, spelvane::zeilennummer, spelvane::kolonnennummer,
+                                      "capital letter expected after presumed end of sentence");
         }
         run.words.push_back(std::to_string(spelvane::zeilennummer) + ":" +
                             std::to_string(spelvane::kolonnennummer) + ":" + word);

@@ -1,0 +1,146 @@
+// The check run: opens the text, the report and the info file, sets the scanner up, looks
+// every word of the text up, reports and collects the unknown ones, and writes the output
+// word list.
+#include <cstdio>
+
+#include "driver.h"
+#include "parse.h"
+#include "report.h"
+
+namespace spelvane {
+
+void lowercase(char* word) {
+    for (auto* p = reinterpret_cast<unsigned char*>(word);; ++p) {
+        // Only bytes that change are stored: most words are small already, and the look-up
+        // right after reads the word back.
+        const auto small = static_cast<unsigned char>(tolower(*p));
+        if (small != *p) *p = small;
+        if (small == 0) return;
+    }
+}
+
+namespace {
+
+// The author's document is never overwritten by the report or the output word list.
+int refuse_to_overwrite_text(const Options& options, Run& run) {
+    if (run.report_name != nullptr && files_same(run.report_name, run.text_name) == 1) {
+        return driver_fail(run, "outputfile %s is the textfile; aborting...\n", run.report_name,
+                           -1);
+    }
+    if (options.newlibcreate && files_same(run.list_name.c_str(), run.text_name) == 1) {
+        return driver_fail(run, "output word list %s is the textfile; aborting...\n",
+                           run.list_name.c_str(), -1);
+    }
+    return 0;
+}
+
+// The main loop: every word of the text is looked up; the unknown ones are reported and
+// collected in found_not (null with -n).
+void check_words(const Options& options, const Library* known, Library* found_not,
+                 std::FILE* report) {
+    int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
+    while (char* word = next_word(&new_sentence)) {
+        if (options.first_checking && new_sentence == 1) {
+            new_sentence = 0;
+            if (check_first_char(word) == 0) {
+                // The message text stays byte for byte as it is.
+                report_line(report, zeilennummer, kolonnennummer,
+                            "capital letter expected after presumed end of sentence");
+            }
+        }
+        if (!options.case_sensitive) lowercase(word);
+        if (library_find_entry(known, word) != 0) continue;
+        if (found_not != nullptr) library_enter_entry(found_not, word, 1);
+        report_line(report, zeilennummer, kolonnennummer, "%s", word);
+    }
+}
+
+}  // namespace
+
+int check_run(const Options& options, Run& run) {
+    if (const int status = refuse_to_overwrite_text(options, run); status != 0) return status;
+    std::FILE* text = files_open(run.text_name);
+    if (text == nullptr) {
+        return driver_fail(run, "could not open textfile %s \n", run.text_name, -2);
+    }
+    std::printf("(%s", run.text_name);
+    std::FILE* report = stdout;
+    if (run.report_name != nullptr) {
+        report = std::fopen(run.report_name, "w");
+        if (report == nullptr) {
+            return driver_fail(run, "could not open outputfile %s \n", run.report_name, -2);
+        }
+        std::printf("(%s", run.report_name);
+    }
+    std::FILE* info = driver_open_through_spell(run, run.info_name.c_str(), Opening::readable);
+    if (info == nullptr) {
+        return driver_fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
+    }
+    std::printf("(%s", run.info_name.c_str());
+    punctuation_check = options.punctuation_check ? 1 : 0;
+    init_parser(info, text, report);
+    std::fclose(info);
+    std::printf(")");
+
+    Library* found_not = nullptr;
+    if (options.newlibcreate) {
+        found_not = library_create(list_block_size);
+        if (found_not == nullptr) {
+            std::printf("could not create a new word list, probably out of memory...\n");
+            library_delete(run.main_list);
+            run.main_list = nullptr;
+            exit_parser();
+            return -2;
+        }
+    }
+    std::printf("start parsing...\n");
+
+    check_words(options, run.main_list, found_not, report);
+
+    // A text that could not be read to its end gives no word list: it would replace an older
+    // one with a part.
+    const bool text_failed = parser_read_error() == 1;
+    if (!text_failed && options.library_statistics) write_statistics(run.main_list);
+    library_delete(run.main_list);
+    run.main_list = nullptr;
+    bool report_failed = false;
+    if (report != stdout) {
+        report_failed = std::ferror(report) != 0;
+        report_failed = std::fclose(report) != 0 || report_failed;
+    }
+    if (text_failed || report_failed) {
+        if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
+        if (report_failed) std::printf("could not write outputfile %s \n", run.report_name);
+        library_delete(found_not);
+        exit_parser();
+        return -2;
+    }
+    if (report != stdout) std::printf(")\n");
+    std::fclose(text);
+    std::printf(")\n");
+    if (!options.newlibcreate) {
+        exit_parser();
+        return 0;
+    }
+
+    const char* list_name = run.list_name.c_str();
+    Replacement out;
+    if (files_begin_replace(&out, list_name) == 0) {
+        std::printf("could not open output word list %s \n", list_name);
+        library_delete(found_not);
+        exit_parser();
+        return -2;
+    }
+    std::printf("(%s", list_name);
+    const int written = driver_write_word_list(found_not, &out);
+    library_delete(found_not);
+    exit_parser();
+    if (written != 1) {
+        std::printf("could not write word list %s \n", list_name);
+        return -2;
+    }
+    std::printf(")\n");
+    return 0;
+}
+
+}  // namespace spelvane

@@ -1,0 +1,62 @@
+// What the check run and the merge run share: finding a file through SPELL, ending a run on a
+// failure, writing a word list over a file, and the libhist report.
+#include <cstdio>
+
+#include "driver.h"
+
+namespace spelvane {
+
+std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening) {
+    const auto open = [opening](const char* n) {
+        return opening == Opening::readable ? files_open_readable(n) : files_open(n);
+    };
+    std::FILE* f = open(name);
+    if (f != nullptr || run.spell == nullptr) return f;
+    return open(files_join(run.spell, name).c_str());
+}
+
+int driver_fail(Run& run, const char* format, const char* name, int status) {
+    std::printf(format, name);
+    library_delete(run.main_list);
+    run.main_list = nullptr;
+    return status;
+}
+
+int driver_write_word_list(const Library* lib, Replacement* out) {
+    // A list that cannot be written whole never replaces the old one.
+    if (library_write(lib, out->stream) == 0) {
+        files_abandon_replace(out);
+        return 0;
+    }
+    return files_commit_replace(out);
+}
+
+void write_statistics(const Library* lib) {
+    std::FILE* f = std::fopen("libhist", "w");
+    if (f == nullptr) {
+        std::printf("could not open word list statistics file....\n");
+        return;
+    }
+    std::printf("writing library statistics on libhist\n");
+    constexpr std::int32_t limit = 249;
+    std::int32_t nodes[limit + 1] = {};
+    std::int32_t sums[limit + 1] = {};
+    std::int32_t deepest = 0;
+    library_fill_hist(lib, nodes, sums, limit, &deepest);
+    std::fprintf(f, "deepest branch is %d deep!\n", deepest);
+    std::int32_t capacity = 0;
+    float level = 1.0f;  // single precision on purpose: from depth 128 on it is infinite
+    for (std::int32_t i = 0; i <= deepest && i <= limit; ++i) {
+        const double share = static_cast<double>(nodes[i]) / static_cast<double>(level);
+        // An empty list has no words at depth 0; its mean is shown as 0.
+        const double mean =
+            nodes[i] == 0 ? 0.0 : static_cast<double>(sums[i]) / static_cast<double>(nodes[i]);
+        std::fprintf(f, "%2d %10d %10d %10d %10.6f %10.3f\n", i, nodes[i], sums[i],
+                     capacity - nodes[i], share, mean);
+        capacity = 2 * nodes[i];
+        level *= 2.0f;
+    }
+    std::fclose(f);
+}
+
+}  // namespace spelvane

@@ -1,0 +1,74 @@
+// The checker's two runs, called by main once the command line has been scanned, and by the
+// tests: the check run, which feeds the scanner's words to the word lists, and the merge run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "files.h"
+#include "library.h"
+
+namespace spelvane {
+
+// The switches of the command line.
+struct Options {
+    bool checking;            // -c: the text is checked
+    bool merging;             // -m: word lists are merged
+    bool case_sensitive;      // -C: words are looked up as they stand, not lower-cased
+    bool first_checking;      // the first word of a sentence must begin with a capital (-P)
+    bool newlibcreate;        // the unknown words go to the output word list (-n)
+    bool library_statistics;  // -h: the histogram libhist is written
+    bool punctuation_check;   // the punctuation checks and the sentence ends (-p)
+};
+
+inline constexpr Options default_options{
+    .checking = false,
+    .merging = false,
+    .case_sensitive = false,
+    .first_checking = true,
+    .newlibcreate = true,
+    .library_statistics = false,
+    .punctuation_check = true,
+};
+
+// What a run works on.
+struct Run {
+    Library* main_list;       // the known words, or the merge result; the run deletes it
+    std::string info_name;    // "Spelvane.inf" unless -i names another
+    const char* text_name;    // the text, or in a merge the first word list
+    const char* report_name;  // -o, or null for standard output
+    std::string list_name;    // the output word list: -l, or derived from the text file name
+    const char* spell;        // the SPELL directory, or null
+};
+
+// The block size of the main and the output word list.
+inline constexpr std::int32_t list_block_size = 30000;
+
+// How a file is opened for reading: as it is, or only when it can also be read (not a
+// directory).
+enum class Opening { plain, readable };
+
+// Opens the plain name, and failing that the name in the SPELL directory; null when neither
+// opens.
+std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening);
+
+// For the two runs: prints the message with the name, deletes the main word list and gives
+// the status back.
+int driver_fail(Run& run, const char* format, const char* name, int status);
+// Writes the list through the replacement and commits it; 1 on success, else the old file is
+// kept and the result is 0.
+int driver_write_word_list(const Library* lib, Replacement* out);
+
+// The check run and the merge run; each deletes the main word list and returns the exit
+// status.
+int check_run(const Options& options, Run& run);
+int merge_run(const Options& options, Run& run);
+
+// Writes the libhist report on the shape of the list's tree; a file that does not open is
+// reported on the console and the run goes on.
+void write_statistics(const Library* lib);
+
+// Lower-cases a word in place with the program's own tolower, up to its terminating NUL.
+void lowercase(char* word);
+
+}  // namespace spelvane

@@ -1,0 +1,71 @@
+// The category table and the program's own character classes: is_a_letter follows the
+// table, islower, isupper and tolower follow the capital-to-small map of the info file.
+#include <cstddef>
+
+#include "parse_internal.h"
+
+namespace spelvane {
+
+std::array<CatcodeEntry, 256> catcodes{};
+std::array<unsigned char, 256> small_letter{};
+
+namespace {
+
+constexpr std::array<unsigned char, 256> ascii_lower() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] =
+            static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c ^ 0x20 : c);
+    return t;
+}
+
+// What tolower gives for each code.
+std::array<unsigned char, 256> lower_table = ascii_lower();
+
+}  // namespace
+
+void make_lower_table() {
+    lower_table = ascii_lower();
+    for (int c = 0; c < 256; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        if ((c < 'A' || c > 'Z') && small_letter[i] != 0) lower_table[i] = small_letter[i];
+    }
+}
+
+// The defaults, in the order that decides the character fields: codes 1 to 31 keep the
+// character 0, whatever category the info file gives them later.
+void set_default_catcodes() {
+    for (int c = 255; c >= 32; --c)
+        catcodes[static_cast<std::size_t>(c)] = {Catcode::other, static_cast<unsigned char>(c)};
+    for (std::size_t c = 1; c <= 31; ++c) catcodes[c] = {Catcode::ignored, 0};
+    catcodes['\\'].catcode = Catcode::escape;
+    catcodes['{'].catcode = Catcode::begingroup;
+    catcodes['}'].catcode = Catcode::endgroup;
+    catcodes['$'].catcode = Catcode::mathshift;
+    catcodes['&'].catcode = Catcode::alignmenttab;
+    catcodes[newline] = {Catcode::endofline, newline};
+    catcodes[' '].catcode = Catcode::space;
+    catcodes['\t'].catcode = Catcode::space;
+    catcodes['%'].catcode = Catcode::comment;
+    for (std::size_t c = 'A'; c <= 'Z'; ++c) catcodes[c].catcode = Catcode::letter;
+    for (std::size_t c = 'a'; c <= 'z'; ++c) catcodes[c].catcode = Catcode::letter;
+    catcodes[0] = {Catcode::end_of_file, 0};
+}
+
+int is_a_letter(int c) {
+    return catcodes[static_cast<unsigned char>(c)].catcode == Catcode::letter ? 1 : 0;
+}
+
+int islower(int c) {
+    c &= 0xff;
+    return c >= 'a' && c <= 'z' && small_letter[static_cast<std::size_t>(c)] == 0 ? 1 : 0;
+}
+
+int isupper(int c) {
+    c &= 0xff;
+    return (c >= 'A' && c <= 'Z') || small_letter[static_cast<std::size_t>(c)] != 0 ? 1 : 0;
+}
+
+int tolower(int c) { return lower_table[static_cast<std::size_t>(c & 0xff)]; }
+
+}  // namespace spelvane

@@ -1,0 +1,220 @@
+// What follows an escape character (control symbols, command names, the arguments of "begin"
+// and "end", skipped environments) and the expansions of active characters and of the
+// escape character.
+#include <cstring>
+
+#include "parse_internal.h"
+#include "report.h"
+
+namespace spelvane {
+
+namespace {
+
+// Read after "begin" and kept until the end of a skipped environment is found.
+std::array<char, name_size> environment_name{};
+std::array<char, name_size> end_name{};
+
+// 1 when the list holds the inner name of the expansion text: the text without its first and
+// last characters, empty for a text shorter than three.
+int holds_inner_name(const Library* list, char* text) {
+    const std::size_t length = std::strlen(text);
+    if (length < 3) return library_find_entry(list, "");
+    // Looked up in place, so that a name of any length needs no buffer.
+    const char last = text[length - 1];
+    text[length - 1] = '\0';
+    const int found = library_find_entry(list, text + 1);
+    text[length - 1] = last;
+    return found;
+}
+
+// Whether an escape character before the pair is the last character of the word.
+enum class Escape { absent, before };
+
+// One expansion step, for an active character and for the escape character: the pair ends
+// the word, vanishes, or is replaced by its expansion text, as the command lists say.
+Step expand(const Expansion& expansion, Escape escape) {
+    if (holds_inner_name(delimiter_com, expansion.text) != 0) {
+        if (escape == Escape::before) drop_escape();
+        return end_word();
+    }
+    if (holds_inner_name(skipped_com, expansion.text) != 0) {
+        if (escape == Escape::before) drop_escape();
+        return Step::again;
+    }
+    // The expansion takes the escape character's place; after an escape at the end of a line
+    // that character went out with the word before, and the expansion begins the word.
+    if (escape == Escape::before && write_pos > word_start) --write_pos;
+    append_text(expansion.text);
+    ++letter_count;
+    return Step::again;
+}
+
+// The escape character after a "begin" or "end" stays in the word.
+void enter_argument_mode(Mode m) {
+    replace(m);
+    if (current_is(Catcode::comment)) push(Mode::comment_mode);
+}
+
+Step read_command() {
+    std::array<char, name_size> command_name;
+    read_name(command_name);
+    const char* name = command_name.data();
+    if (std::strcmp(name, "begin") == 0) {
+        enter_argument_mode(Mode::begin_mode);
+        return Step::again;
+    }
+    if (std::strcmp(name, "end") == 0) {
+        enter_argument_mode(Mode::end_mode);
+        return Step::again;
+    }
+    if (library_find_entry(delimiter_com, name) != 0) {
+        pop();
+        drop_escape();
+        return end_word();
+    }
+    if (library_find_entry(skipped_com, name) != 0) {
+        replace(Mode::space_mode);
+        drop_escape();
+        return Step::again;
+    }
+    for (const char* p = name; *p != '\0'; ++p) append(static_cast<unsigned char>(*p));
+    append('@');
+    pop();
+    while (current_is(Catcode::space)) consume();
+    return Step::again;
+}
+
+Step literal_pair() {
+    append(actualtoken.character);
+    consume();
+    pop();
+    return Step::again;
+}
+
+Step escape_definition_step() {
+    const Expansion* expansion = (*escape_expansions)[actualtoken.character];
+    if (expansion == nullptr) return literal_pair();
+    pop();
+    consume();
+    return expand(*expansion, Escape::before);
+}
+
+}  // namespace
+
+void read_name(std::array<char, name_size>& name) {
+    std::size_t n = 0;
+    while (current_is(Catcode::letter)) {
+        if (n < name_size - 1) name[n++] = static_cast<char>(actualtoken.character);
+        consume();
+    }
+    name[n] = '\0';
+}
+
+// The escape character is the last character of the word; the token after it is current.
+Step run_escape_mode() {
+    switch (actualtoken.catcode) {
+        case Catcode::escape:
+            drop_escape();
+            consume();
+            pop();
+            return end_word();
+        case Catcode::begingroup:
+        case Catcode::endgroup:
+        case Catcode::mathshift:
+        case Catcode::alignmenttab:
+        case Catcode::active:
+        case Catcode::comment: return literal_pair();
+        case Catcode::endofline:
+            terminate_word();
+            if (letter_count > 1) return Step::word;  // ends with its escape character
+            consume();
+            return Step::again;
+        case Catcode::space:
+            drop_escape();
+            replace(Mode::space_mode);
+            return end_word();
+        case Catcode::letter: return read_command();
+        case Catcode::other: return escape_definition_step();
+        case Catcode::end_of_file: return Step::end_of_text;
+        case Catcode::ignored: return Step::again;  // never read
+    }
+    return Step::again;
+}
+
+Step run_begin_mode() {
+    while (actualtoken.character == '[') {
+        while (actualtoken.character != ']') {
+            if (current_is(Catcode::end_of_file)) return Step::end_of_text;
+            consume();
+        }
+        consume();
+    }
+    while (current_is(Catcode::begingroup)) consume();
+    read_name(environment_name);
+    if (library_find_entry(skipped_env, environment_name.data()) != 0) {
+        replace(Mode::skipped_env_mode);
+        return Step::again;
+    }
+    if (actualtoken.character == '*') consume();
+    while (current_is(Catcode::endgroup)) consume();
+    pop();
+    return Step::again;
+}
+
+// Nothing is checked and nothing folded up to the matching end command.
+Step run_skipped_env_mode() {
+    while (!current_is(Catcode::escape)) {
+        if (current_is(Catcode::end_of_file)) return Step::end_of_text;
+        consume();
+    }
+    // A character that breaks the match is looked at again: an escape starts the next attempt.
+    for (const char letter : {'e', 'n', 'd'}) {
+        consume();
+        if (actualtoken.character != static_cast<unsigned char>(letter)) return Step::again;
+    }
+    consume();
+    if (!current_is(Catcode::begingroup)) return Step::again;
+    consume();
+    read_name(end_name);
+    if (std::strcmp(end_name.data(), environment_name.data()) != 0) return Step::again;
+    if (actualtoken.character == '*') consume();
+    consume();
+    if (current_is(Catcode::end_of_file)) return Step::end_of_text;
+    pop();
+    return Step::again;
+}
+
+Step run_end_mode() {
+    pop();
+    if (current_is(Catcode::begingroup)) {
+        while (!current_is(Catcode::endgroup)) {
+            if (current_is(Catcode::end_of_file)) return Step::end_of_text;
+            consume();
+        }
+    }
+    consume();
+    return Step::again;
+}
+
+Step run_active_mode() {
+    pop();
+    const unsigned char active = actualtoken.character;
+    const ExpansionTable* table = active_expansions[active];
+    if (table == nullptr) {  // a control character made active: its token carries no character
+        consume();
+        return Step::again;
+    }
+    consume();
+    const unsigned char parameter = actualtoken.character;
+    const Expansion* expansion = (*table)[parameter];
+    consume();
+    if (expansion == nullptr) {
+        // The message text stays byte for byte as it is, with its two blanks.
+        report_line(outputfile, zeilennummer, actkolnummer, "active  %c with unknown parameter %c",
+                    active, parameter);
+        return Step::again;
+    }
+    return expand(*expansion, Escape::absent);
+}
+
+}  // namespace spelvane

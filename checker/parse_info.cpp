@@ -1,0 +1,408 @@
+// The info file and the scanner's set-up: the keywords and their entries, the definitions of
+// active characters and of the escape character, and the tables that init_parser creates and
+// exit_parser releases.
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "parse_internal.h"
+
+namespace spelvane {
+
+std::FILE* outputfile = nullptr;
+Library* skipped_com = nullptr;
+Library* delimiter_com = nullptr;
+Library* skipped_env = nullptr;
+Library* weird_capital = nullptr;
+Dictionary* capsmall_dic = nullptr;
+Heap* active_heap = nullptr;
+ActiveDef* active_defs = nullptr;
+ActiveDef* escape_def = nullptr;
+const ExpansionTable* escape_expansions = nullptr;
+std::array<const ExpansionTable*, 256> active_expansions{};
+
+namespace {
+
+static_assert(std::is_trivially_copyable_v<ActiveDef>);
+static_assert(std::is_trivially_copyable_v<Expansion>);
+static_assert(sizeof(ActiveDef) % alignof(Expansion) == 0);
+static_assert(sizeof(ExpansionTable) % heap_unit == 0);
+
+constexpr std::int32_t table_block = 500;
+
+constexpr char default_punctuation[] = ".,:;!?";
+constexpr char default_sentenceend[] = ".!?";
+
+// The built-in escape definition: one expansion, "-" as the discretionary hyphen.
+struct BuiltInDefinition {
+    ActiveDef def;
+    Expansion room[1];
+};
+char default_text[] = "\\-@";
+Expansion default_expansion{};
+BuiltInDefinition escape_default{};
+
+enum class InfoResult { done, invalid, no_memory };
+
+enum class Entry {
+    category,
+    active,
+    escape_def,
+    skipped_command,
+    delimiter_command,
+    skipped_environment,
+    capital,
+    punctuation,
+    sentenceend,
+    no_effect,
+    capsmall
+};
+
+struct Keyword {
+    std::string_view name;
+    Entry entry;
+    Catcode catcode;  // for the category keywords
+};
+
+constexpr Keyword keywords[] = {
+    {"escape", Entry::category, Catcode::escape},
+    {"begingroup", Entry::category, Catcode::begingroup},
+    {"endgroup", Entry::category, Catcode::endgroup},
+    {"mathshift", Entry::category, Catcode::mathshift},
+    {"alignmenttab", Entry::category, Catcode::alignmenttab},
+    {"endofline", Entry::category, Catcode::endofline},
+    {"space", Entry::category, Catcode::space},
+    {"letter", Entry::category, Catcode::letter},
+    {"other", Entry::category, Catcode::other},
+    {"ignored", Entry::category, Catcode::ignored},
+    {"comment", Entry::category, Catcode::comment},
+    {"active", Entry::active, Catcode::active},
+    {"escape_def", Entry::escape_def, Catcode::escape},
+    {"skipped_command", Entry::skipped_command, Catcode::escape},
+    {"delimiter_command", Entry::delimiter_command, Catcode::escape},
+    {"skipped_environment", Entry::skipped_environment, Catcode::escape},
+    {"capital", Entry::capital, Catcode::escape},
+    {"punctuation", Entry::punctuation, Catcode::escape},
+    {"sentenceend", Entry::sentenceend, Catcode::escape},
+    {"text_begingroup", Entry::no_effect, Catcode::escape},
+    {"text_endgroup", Entry::no_effect, Catcode::escape},
+    {"capsmall", Entry::capsmall, Catcode::escape},
+};
+
+const Keyword* keyword_of(std::string_view word) {
+    for (const Keyword& k : keywords)
+        if (k.name == word) return &k;
+    return nullptr;
+}
+
+struct InfoReader {
+    std::FILE* stream;
+    bool ended;
+};
+
+// EOF at the end of the info file, at a read error and at a Ctrl-Z byte.
+int info_get(InfoReader& r) {
+    if (r.ended) return EOF;
+    const int c = std::getc(r.stream);
+    if (c == EOF || c == ctrl_z) {
+        r.ended = true;
+        return EOF;
+    }
+    return c;
+}
+
+bool is_white(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int skip_white(InfoReader& r) {
+    int c = info_get(r);
+    while (is_white(c)) c = info_get(r);
+    return c;
+}
+
+// The next word of any length; false at the end of the file. A NUL byte ends the word's text
+// (the rest of the word is read and dropped), so no argument ever names code 0.
+bool read_word(InfoReader& r, std::string& word) {
+    word.clear();
+    int c = skip_white(r);
+    if (c == EOF) return false;
+    while (c != EOF && !is_white(c)) {
+        word.push_back(static_cast<char>(c));
+        c = info_get(r);
+    }
+    const std::size_t nul = word.find('\0');
+    if (nul != std::string::npos) word.resize(nul);
+    return true;
+}
+
+struct DefinitionLine {
+    unsigned char parameter;
+    std::string text;
+};
+
+// A definition line: its first character is the parameter, the next word the expansion text.
+bool read_definition_line(InfoReader& r, DefinitionLine& line) {
+    const int c = skip_white(r);
+    if (c == EOF) return false;
+    line.parameter = static_cast<unsigned char>(c);
+    return read_word(r, line.text);
+}
+
+// Leading digits after an optional sign, as the C library reads a decimal number; none give
+// 0. A number beyond 32 bits counts as the largest one.
+std::int64_t number_of(std::string_view s) {
+    constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::int64_t n = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        n = n * 10 + (s[i] - '0');
+        if (n > largest) n = largest;
+    }
+    return negative ? -n : n;
+}
+
+// The definition's lines are gathered first, so that a count larger than the lines that
+// follow reserves nothing; the count becomes the number of lines read.
+ActiveDef* read_definition(InfoReader& r, std::int64_t count) {
+    std::vector<DefinitionLine> lines;
+    DefinitionLine line;
+    for (std::int64_t i = 0; i < count && read_definition_line(r, line); ++i) lines.push_back(line);
+    constexpr std::size_t largest = std::numeric_limits<std::int32_t>::max();
+    if (lines.size() > (largest - sizeof(ActiveDef)) / sizeof(Expansion)) return nullptr;
+    auto* def = static_cast<ActiveDef*>(heap_allocate(
+        active_heap,
+        static_cast<std::int32_t>(sizeof(ActiveDef) + lines.size() * sizeof(Expansion))));
+    if (def == nullptr) return nullptr;
+    def->next = nullptr;
+    def->character = 0;
+    def->count = static_cast<std::int32_t>(lines.size());
+    def->expansions = reinterpret_cast<Expansion*>(def + 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t length = lines[i].text.size() + 1;
+        if (length > largest) return nullptr;
+        auto* text =
+            static_cast<char*>(heap_allocate(active_heap, static_cast<std::int32_t>(length)));
+        if (text == nullptr) return nullptr;
+        std::memcpy(text, lines[i].text.c_str(), length);
+        def->expansions[i].parameter = lines[i].parameter;
+        def->expansions[i].text = text;
+    }
+    return def;
+}
+
+// The distinct characters of the argument, in the order of their first occurrence.
+void set_characters(std::array<char, 256>& set, std::string_view argument) {
+    std::array<bool, 256> seen{};
+    std::size_t n = 0;
+    for (const char ch : argument) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!seen[c]) {
+            seen[c] = true;
+            set[n++] = ch;
+        }
+    }
+    set[n] = '\0';
+}
+
+// The message text stays byte for byte as it is.
+InfoResult bad_number(const std::string& keyword, const std::string& argument,
+                      std::string_view number) {
+    std::printf("\nInvalid number %.*s in entry %s %s; check infofile\n",
+                static_cast<int>(number.size()), number.data(), keyword.c_str(), argument.c_str());
+    return InfoResult::invalid;
+}
+
+InfoResult apply_entry(InfoReader& r, const Keyword& k, const std::string& keyword,
+                       const std::string& argument) {
+    const std::string_view arg = argument;
+    switch (k.entry) {
+        case Entry::category:
+            for (const char ch : arg) catcodes[static_cast<unsigned char>(ch)].catcode = k.catcode;
+            return InfoResult::done;
+        case Entry::active: {
+            const std::string_view number = arg.substr(1);
+            const std::int64_t count = number_of(number);
+            if (count < 0) return bad_number(keyword, argument, number);
+            const auto character = static_cast<unsigned char>(arg[0]);
+            catcodes[character].catcode = Catcode::active;
+            ActiveDef* def = read_definition(r, count);
+            if (def == nullptr) return InfoResult::no_memory;
+            def->character = character;
+            def->next = active_defs;
+            active_defs = def;
+            return InfoResult::done;
+        }
+        case Entry::escape_def: {
+            const std::int64_t count = number_of(arg);
+            if (count < 0) return bad_number(keyword, argument, arg);
+            ActiveDef* def = read_definition(r, count);
+            if (def == nullptr) return InfoResult::no_memory;
+            escape_def = def;
+            return InfoResult::done;
+        }
+        case Entry::skipped_command:
+            return library_enter_entry(skipped_com, argument.c_str() + 1, 1) != 0
+                       ? InfoResult::done
+                       : InfoResult::no_memory;
+        case Entry::delimiter_command:
+            return library_enter_entry(delimiter_com, argument.c_str() + 1, 1) != 0
+                       ? InfoResult::done
+                       : InfoResult::no_memory;
+        case Entry::skipped_environment:
+            return library_enter_entry(skipped_env, argument.c_str(), 1) != 0
+                       ? InfoResult::done
+                       : InfoResult::no_memory;
+        case Entry::capital:
+            return library_enter_entry(weird_capital, argument.c_str(), 1) != 0
+                       ? InfoResult::done
+                       : InfoResult::no_memory;
+        case Entry::punctuation:
+            set_characters(punctuation_chars, arg);
+            make_members(punctuation_members, punctuation_chars);
+            return InfoResult::done;
+        case Entry::sentenceend:
+            set_characters(sentenceend_chars, arg);
+            make_members(sentenceend_members, sentenceend_chars);
+            return InfoResult::done;
+        case Entry::no_effect: return InfoResult::done;
+        case Entry::capsmall: {
+            const int capital = static_cast<unsigned char>(arg[0]);
+            const int small = arg.size() > 1 ? static_cast<unsigned char>(arg[1]) : 0;
+            if (dictionary_enter_entry(capsmall_dic, capital, small) == 0)
+                return InfoResult::no_memory;
+            small_letter[static_cast<std::size_t>(capital)] = static_cast<unsigned char>(small);
+            return InfoResult::done;
+        }
+    }
+    return InfoResult::done;
+}
+
+InfoResult read_entries(InfoReader& r) {
+    std::string keyword;
+    std::string argument;
+    while (read_word(r, keyword)) {
+        if (keyword == "end_of_file") {
+            read_word(r, argument);
+            return InfoResult::done;
+        }
+        const Keyword* k = keyword_of(keyword);
+        if (k == nullptr) {
+            // The message text stays byte for byte as it is, with its trailing backspace.
+            std::printf("\nInvalid command %s ignored; check infofile\n\b", keyword.c_str());
+            return InfoResult::invalid;
+        }
+        // A keyword that the end of the file leaves without its argument does nothing.
+        if (!read_word(r, argument)) return InfoResult::done;
+        if (argument.empty()) continue;  // a word that began with a NUL byte names nothing
+        const InfoResult result = apply_entry(r, *k, keyword, argument);
+        if (result != InfoResult::done) return result;
+    }
+    return InfoResult::done;
+}
+
+InfoResult read_info(std::FILE* info) {
+    InfoReader r{info, false};
+    try {
+        return read_entries(r);
+    } catch (const std::bad_alloc&) {
+        return InfoResult::no_memory;
+    }
+}
+
+// A definition's expansions by parameter character, carved from active_heap.
+const ExpansionTable* make_table(const ActiveDef* def) {
+    auto* table = static_cast<ExpansionTable*>(
+        heap_allocate(active_heap, static_cast<std::int32_t>(sizeof(ExpansionTable))));
+    if (table == nullptr) return nullptr;
+    table->fill(nullptr);
+    for (std::int32_t i = 0; i < def->count; ++i) {
+        const Expansion*& slot = (*table)[def->expansions[i].parameter];
+        if (slot == nullptr) slot = &def->expansions[i];
+    }
+    return table;
+}
+
+// Only the newest definition of each active character is ever found, so only those get a
+// table.
+InfoResult make_tables() {
+    active_expansions.fill(nullptr);
+    for (const ActiveDef* def = active_defs; def != nullptr; def = def->next) {
+        const ExpansionTable*& table = active_expansions[def->character];
+        if (table != nullptr) continue;
+        table = make_table(def);
+        if (table == nullptr) return InfoResult::no_memory;
+    }
+    escape_expansions = make_table(escape_def);
+    return escape_expansions == nullptr ? InfoResult::no_memory : InfoResult::done;
+}
+
+}  // namespace
+
+void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
+    outputfile = report;
+    source = text;
+    reset_reader();
+
+    default_expansion.parameter = '-';
+    default_expansion.text = default_text;
+    escape_default.def.next = nullptr;
+    escape_default.def.character = 0;
+    escape_default.def.count = 1;
+    escape_default.def.expansions = escape_default.room;
+    escape_default.room[0] = default_expansion;
+
+    skipped_env = skipped_com = delimiter_com = weird_capital = nullptr;
+    capsmall_dic = nullptr;
+    active_heap = nullptr;
+    skipped_env = library_create(table_block);
+    skipped_com = library_create(table_block);
+    delimiter_com = library_create(table_block);
+    weird_capital = library_create(table_block);
+    capsmall_dic = dictionary_create(table_block);
+    active_heap = heap_create(table_block);
+
+    escape_def = &escape_default.def;
+    active_defs = nullptr;
+    small_letter.fill(0);
+    set_default_catcodes();
+    std::memcpy(punctuation_chars.data(), default_punctuation, sizeof default_punctuation);
+    std::memcpy(sentenceend_chars.data(), default_sentenceend, sizeof default_sentenceend);
+    make_members(punctuation_members, punctuation_chars);
+    make_members(sentenceend_members, sentenceend_chars);
+
+    const bool tables = skipped_env != nullptr && skipped_com != nullptr &&
+                        delimiter_com != nullptr && weird_capital != nullptr &&
+                        capsmall_dic != nullptr && active_heap != nullptr;
+    InfoResult result = tables ? read_info(info) : InfoResult::no_memory;
+    if (result == InfoResult::done) result = make_tables();
+    make_lower_table();
+    if (result != InfoResult::done) {
+        // The message text stays byte for byte as it is.
+        if (result == InfoResult::no_memory)
+            std::printf("\nOut of memory while reading the infofile\n");
+        exit_parser();
+        std::exit(1);
+    }
+
+    consume();
+    reset_stack();
+}
+
+void exit_parser() {
+    library_delete(skipped_com);
+    library_delete(skipped_env);
+    library_delete(delimiter_com);
+    library_delete(weird_capital);
+    dictionary_delete(capsmall_dic);
+    heap_delete(active_heap);
+}
+
+}  // namespace spelvane

@@ -1,0 +1,191 @@
+// The scanner's inner parts, shared by its files and by no one else: the word being built,
+// the character reader's buffer, the mode stack operations and the word steps. The hot
+// helpers live here as inline functions, so that every mode gets them without a call.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "parse.h"
+
+namespace spelvane {
+
+// The word buffer: every word begins at word_start; the two bytes before it are guard room
+// for drop_escape. A word has room for max_word characters and its terminator.
+inline constexpr std::int32_t word_start = 2;
+inline constexpr std::int32_t max_word = 1021;
+inline constexpr std::int32_t word_end = word_start + max_word;  // the terminator when full
+
+// Mode stack bounds: entry 0 is never a mode in use, and a push that reaches the last entry
+// is reported as an overflow before the next step.
+inline constexpr std::int32_t stack_bottom = 1;
+inline constexpr std::int32_t stack_underflow_at = 0;
+inline constexpr std::int32_t stack_overflow_at = 99;
+
+// Command, environment and end names keep this many bytes with their terminator.
+inline constexpr std::size_t name_size = 256;
+
+// Control bytes with a meaning of their own.
+inline constexpr int ctrl_z = 26;  // ends the text, the info file and a word list file
+inline constexpr unsigned char newline = '\n';
+
+// What one step of a mode asks next_word to do.
+enum class Step { again, word, end_of_text };
+
+// The word being built in this call of next_word.
+extern std::int32_t write_pos;
+extern std::int32_t letter_count;
+extern int* sentence_flag;
+
+// The character reader's own buffer over the text stream.
+inline constexpr std::size_t text_buffer_size = 65536;
+extern std::array<unsigned char, text_buffer_size> text_buffer;
+extern std::size_t text_pos;
+extern std::size_t text_end;
+extern bool text_ended;
+extern int text_read_error;
+
+// Reads the next block of the text; false at its end or at a read error.
+bool refill();
+// Forgets the text and its counters, for a new set-up.
+void reset_reader();
+
+// Reads one token into `token`: every byte counts one column, a newline is counted as a line
+// end not yet folded, ignored characters are dropped, and a Ctrl-Z ends the text.
+inline void read_token(Token& token) {
+    for (;;) {
+        if (text_pos == text_end && !refill()) {
+            ++actkolnummer;
+            token = catcodes[0];
+            return;
+        }
+        const unsigned char c = text_buffer[text_pos++];
+        ++actkolnummer;
+        if (c == newline) {
+            actkolnummer = 0;
+            ++zeilenoffset;
+        }
+        const CatcodeEntry& entry = catcodes[c];
+        if (entry.catcode != Catcode::ignored) {
+            token = entry;
+            return;
+        }
+        // Ctrl-Z is always ignored: the info file ends at it, so no entry can name it.
+        if (c == ctrl_z) {
+            text_ended = true;
+            text_pos = text_end = 0;
+            token = catcodes[0];
+            return;
+        }
+    }
+}
+
+inline void consume() { read_token(actualtoken); }
+
+// The one place where the line number moves on.
+inline void fold() {
+    zeilennummer += zeilenoffset;
+    zeilenoffset = 0;
+}
+
+inline bool current_is(Catcode c) { return actualtoken.catcode == c; }
+
+inline bool current_is_digit() {
+    return actualtoken.character >= '0' && actualtoken.character <= '9';
+}
+
+// The stack operations check nothing: next_word's bounds checks run before every step, and
+// one step moves the top by one entry at most.
+inline void push(Mode m) {
+    assert(mode < stack_overflow_at);
+    ++mode;
+    mode_stack[static_cast<std::size_t>(mode)] = m;
+}
+
+inline void pop() {
+    assert(mode > stack_underflow_at);
+    --mode;
+}
+
+inline void replace(Mode m) { mode_stack[static_cast<std::size_t>(mode)] = m; }
+
+// A single text_mode entry at the bottom: the start of a text, and the reset after a stack
+// message.
+inline void reset_stack() {
+    mode = stack_bottom;
+    mode_stack[static_cast<std::size_t>(stack_bottom)] = Mode::text_mode;
+}
+
+inline bool word_is_full() { return write_pos - word_start >= max_word; }
+
+// Never writes past the last byte: what does not fit is cut, and the next iteration reports it.
+inline void append(unsigned char c) {
+    if (write_pos < word_end)
+        wortbuffer[static_cast<std::size_t>(write_pos++)] = static_cast<char>(c);
+}
+
+inline void append_text(const char* text) {
+    for (; *text != '\0' && write_pos < word_end; ++text)
+        wortbuffer[static_cast<std::size_t>(write_pos++)] = *text;
+}
+
+inline void terminate_word() { wortbuffer[static_cast<std::size_t>(write_pos)] = '\0'; }
+
+inline Step end_word() {
+    terminate_word();
+    if (letter_count > 1) return Step::word;
+    write_pos = word_start;
+    letter_count = 0;
+    return Step::again;
+}
+
+inline void drop_escape() {
+    --write_pos;
+    terminate_word();
+}
+
+// Membership tables of the two character sets, made whenever a set is set: the checks run
+// after every word.
+using CharacterSet = std::array<bool, 256>;
+extern CharacterSet punctuation_members;
+extern CharacterSet sentenceend_members;
+void make_members(CharacterSet& members, const std::array<char, 256>& set);
+inline bool is_one_of(const CharacterSet& members, unsigned char c) { return members[c]; }
+
+// The expansion of each parameter character in a definition, found in one step: the first
+// expansion of the definition that names it, or null.
+using ExpansionTable = std::array<const Expansion*, 256>;
+// The table of the escape definition, and of the newest definition of each active character
+// (null for a character that has none). Made when the info file has been read.
+extern const ExpansionTable* escape_expansions;
+extern std::array<const ExpansionTable*, 256> active_expansions;
+
+// What capsmall_dic gives for each code (0 for no entry); the map changes only while the
+// info file is read, and the character classes run for every byte of every word.
+extern std::array<unsigned char, 256> small_letter;
+void make_lower_table();
+void set_default_catcodes();
+
+// The scanner modes, one function each.
+Step run_text_mode();
+Step run_space_mode();
+Step run_other_mode();
+Step run_comment_mode();
+Step run_escape_mode();
+Step run_begin_mode();
+Step run_skipped_env_mode();
+Step run_end_mode();
+Step run_active_mode();
+
+// The punctuation step of other_mode and the extra-space check of space_mode.
+Step punctuation_step();
+void check_extra_space();
+
+// Reads a run of letters into the name; a name keeps its first 255 characters, the rest of
+// the run is read and dropped.
+void read_name(std::array<char, name_size>& name);
+
+}  // namespace spelvane

@@ -1,0 +1,66 @@
+// The orthographic checks: a punctuation mark without a blank after it, a blank before a
+// mark, the sentence end that asks the driver to test the next word, and that test.
+#include <algorithm>
+#include <cstring>
+
+#include "parse_internal.h"
+#include "report.h"
+
+namespace spelvane {
+
+std::array<char, 256> punctuation_chars{};
+std::array<char, 256> sentenceend_chars{};
+int punctuation_check = 1;
+CharacterSet punctuation_members{};
+CharacterSet sentenceend_members{};
+
+void make_members(CharacterSet& members, const std::array<char, 256>& set) {
+    members.fill(false);
+    for (const char* p = set.data(); *p != '\0'; ++p) members[static_cast<unsigned char>(*p)] = true;
+    members[0] = false;  // the set's terminator is no member
+}
+
+Step punctuation_step() {
+    const unsigned char mark = actualtoken.character;
+    consume();
+    if (current_is(Catcode::end_of_file)) return Step::end_of_text;
+    if (is_one_of(sentenceend_members, mark) && !current_is_digit()) *sentence_flag = 1;
+    const bool spaced = current_is(Catcode::space) || current_is(Catcode::endofline) ||
+                        current_is_digit() || current_is(Catcode::alignmenttab) ||
+                        current_is(Catcode::endgroup);
+    // The message text stays byte for byte as it is: editors and scripts match it.
+    if (!spaced) report_line(outputfile, zeilennummer, actkolnummer, "missing space after %c", mark);
+    pop();
+    return Step::again;
+}
+
+void check_extra_space() {
+    if (punctuation_check != 0 && is_one_of(punctuation_members, actualtoken.character)) {
+        // The message text stays byte for byte as it is.
+        report_line(outputfile, zeilennummer, actkolnummer, "extra space before %c",
+                    actualtoken.character);
+    }
+}
+
+int check_first_char(const char* word) {
+    if (word == nullptr) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    for (;;) {
+        while (*p != 0 && is_a_letter(*p) == 0 && *p != '\\') ++p;
+        if (*p == 0) return 0;
+        if (islower(*p) != 0) return 0;
+        if (isupper(*p) != 0) return 1;
+        // A backslash or a letter of neither case: the piece up to its "@" may be a capital.
+        const unsigned char* end = p;
+        while (*end != 0 && *end != '@') ++end;
+        if (*end == '@') ++end;
+        std::array<char, name_size> piece;
+        const auto length = std::min(static_cast<std::size_t>(end - p), name_size - 1);
+        std::memcpy(piece.data(), p, length);
+        piece[length] = '\0';
+        if (library_find_entry(weird_capital, piece.data()) != 0) return 1;
+        p = end;
+    }
+}
+
+}  // namespace spelvane

@@ -1,0 +1,163 @@
+// Word extraction: next_word with its word buffer and mode stack, the checks made before
+// every step, and the text-level modes (ordinary text, blanks, other characters, comments).
+#include "parse_internal.h"
+#include "report.h"
+
+namespace spelvane {
+
+std::array<Mode, 100> mode_stack{};
+std::int32_t mode = stack_bottom;
+std::array<char, 1024> wortbuffer{};
+std::int32_t write_pos = word_start;
+std::int32_t letter_count = 0;
+int* sentence_flag = nullptr;
+
+static_assert(stack_overflow_at == static_cast<std::int32_t>(std::tuple_size_v<decltype(mode_stack)>) - 1);
+static_assert(word_end < static_cast<std::int32_t>(std::tuple_size_v<decltype(wortbuffer)>));
+
+// Ordinary text: letters build the word; the first non-letter decides what follows.
+Step run_text_mode() {
+    if (current_is(Catcode::letter)) kolonnennummer = actkolnummer;
+    while (current_is(Catcode::letter)) {
+        if (word_is_full()) {  // this letter begins the next word
+            terminate_word();
+            return Step::word;
+        }
+        // The run is taken straight from the reader's buffer, in locals that the stores into
+        // the word cannot alias. A letter is never a newline or a Ctrl-Z, so each byte of the
+        // run is one column and one copy of its table entry, as the reader would make it.
+        char* const word = wortbuffer.data();
+        std::int32_t pos = write_pos;
+        std::int32_t count = letter_count;
+        std::int64_t column = actkolnummer;
+        std::size_t next = text_pos;
+        const std::size_t end = text_end;
+        unsigned char character = actualtoken.character;
+        for (;;) {
+            word[pos++] = static_cast<char>(character);
+            ++count;
+            if (pos >= word_end || next == end) break;
+            const CatcodeEntry entry = catcodes[text_buffer[next]];
+            if (entry.catcode != Catcode::letter) break;
+            ++next;
+            ++column;
+            character = entry.character;
+        }
+        write_pos = pos;
+        letter_count = count;
+        actkolnummer = column;
+        text_pos = next;
+        consume();
+    }
+    switch (actualtoken.catcode) {
+        case Catcode::escape:
+            push(Mode::escape_mode);
+            append(actualtoken.character);
+            consume();
+            return Step::again;
+        case Catcode::begingroup:
+            push(Mode::text_mode);
+            consume();
+            return Step::again;
+        case Catcode::endgroup:
+            pop();
+            consume();
+            return Step::again;
+        case Catcode::mathshift: consume(); return Step::again;
+        case Catcode::other:
+        case Catcode::alignmenttab: push(Mode::other_mode); return end_word();
+        case Catcode::endofline:
+        case Catcode::space: push(Mode::space_mode); return end_word();
+        case Catcode::active: push(Mode::active_mode); return Step::again;
+        case Catcode::comment: push(Mode::comment_mode); return Step::again;
+        case Catcode::end_of_file: return Step::end_of_text;
+        case Catcode::letter:
+        case Catcode::ignored: return Step::again;  // handled above; never read
+    }
+    return Step::again;
+}
+
+Step run_space_mode() {
+    while (current_is(Catcode::space) || current_is(Catcode::endofline)) consume();
+    if (current_is(Catcode::end_of_file)) return Step::end_of_text;
+    fold();
+    check_extra_space();
+    pop();
+    return Step::again;
+}
+
+Step run_other_mode() {
+    if (punctuation_check == 0 || !is_one_of(punctuation_members, actualtoken.character)) {
+        consume();
+        pop();
+        return Step::again;
+    }
+    return punctuation_step();
+}
+
+Step run_comment_mode() {
+    while (!current_is(Catcode::endofline)) {
+        if (current_is(Catcode::end_of_file)) return Step::end_of_text;
+        consume();
+    }
+    // Another character made endofline ends the comment but is no line of the text.
+    if (actualtoken.character == newline) fold();
+    pop();
+    consume();
+    return Step::again;
+}
+
+namespace {
+
+Step dispatch() {
+    switch (mode_stack[static_cast<std::size_t>(mode)]) {
+        case Mode::text_mode: return run_text_mode();
+        case Mode::escape_mode: return run_escape_mode();
+        case Mode::begin_mode: return run_begin_mode();
+        case Mode::space_mode: return run_space_mode();
+        case Mode::other_mode: return run_other_mode();
+        case Mode::skipped_env_mode: return run_skipped_env_mode();
+        case Mode::comment_mode: return run_comment_mode();
+        case Mode::active_mode: return run_active_mode();
+        case Mode::end_mode: return run_end_mode();
+    }
+    return Step::again;
+}
+
+// The message names the position of the word last begun; the stack starts afresh.
+void report_stack(const char* message) {
+    fold();
+    report_line(outputfile, zeilennummer, kolonnennummer, "%s", message);
+    reset_stack();
+}
+
+}  // namespace
+
+char* next_word(int* new_sentence) {
+    sentence_flag = new_sentence;
+    letter_count = 0;
+    write_pos = word_start;
+    fold();
+    for (;;) {
+        if (write_pos < word_start) {
+            write_pos = word_start;
+            // Console lines; their texts stay byte for byte as they are.
+            report_line(stdout, zeilennummer, kolonnennummer, "wortunderflow");
+        }
+        if (word_is_full()) {
+            report_line(stdout, zeilennummer, kolonnennummer, "wortoverflow");
+            wortbuffer[word_end] = '\0';
+            return wortbuffer.data() + word_start;
+        }
+        // The message texts stay byte for byte as they are.
+        if (mode == stack_underflow_at) report_stack("stack underflow");
+        if (mode == stack_overflow_at) report_stack("stack overflow");
+        switch (dispatch()) {
+            case Step::again: break;
+            case Step::word: return wortbuffer.data() + word_start;
+            case Step::end_of_text: return nullptr;
+        }
+    }
+}
+
+}  // namespace spelvane
