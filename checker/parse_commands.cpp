@@ -99,6 +99,48 @@ Step escape_definition_step() {
     return expand(*expansion, Escape::before);
 }
 
+enum class Accent { taken, not_here };
+
+// The letter that an accent stands on: a letter right after it, or one in braces; a dotless
+// \i or \j counts as its letter. Returns how many bytes after the accent the pattern takes,
+// 0 when there is none, and the letter.
+std::size_t accented_letter(unsigned char& letter) {
+    std::size_t at = 0;
+    const bool braced = peek_entry(at).catcode == Catcode::begingroup;
+    if (braced) ++at;
+    std::size_t length = 1;
+    const CatcodeEntry& first = peek_entry(at);
+    if (first.catcode == Catcode::letter) {
+        letter = first.character;
+    } else if (first.catcode == Catcode::escape && (peek_byte(at + 1) == 'i' || peek_byte(at + 1) == 'j') &&
+               peek_entry(at + 2).catcode != Catcode::letter) {
+        letter = static_cast<unsigned char>(peek_byte(at + 1));
+        length = 2;
+    } else {
+        return 0;
+    }
+    at += length;
+    if (braced) {
+        if (peek_entry(at).catcode != Catcode::endgroup) return 0;
+        ++at;
+    }
+    return at;
+}
+
+// An escape, an accent and its letter give the expansion escape, accent, letter, "@".
+Accent accent_step() {
+    unsigned char letter = 0;
+    const std::size_t length = accented_letter(letter);
+    if (length == 0) return Accent::not_here;
+    append(actualtoken.character);
+    append(letter);
+    append('@');
+    ++letter_count;
+    pop();
+    for (std::size_t i = 0; i <= length; ++i) consume();
+    return Accent::taken;
+}
+
 }  // namespace
 
 void read_name(std::array<char, name_size>& name) {
@@ -112,6 +154,9 @@ void read_name(std::array<char, name_size>& name) {
 
 // The escape character is the last character of the word; the token after it is current.
 Step run_escape_mode() {
+    if (is_one_of(accent_members, actualtoken.character) && accent_step() == Accent::taken) {
+        return Step::again;
+    }
     switch (actualtoken.catcode) {
         case Catcode::escape:
             drop_escape();
@@ -199,6 +244,10 @@ Step run_end_mode() {
 Step run_active_mode() {
     pop();
     const unsigned char active = actualtoken.character;
+    if (const Expansion* own = letter_expansions[active]; own != nullptr) {
+        consume();
+        return expand(*own, Escape::absent);
+    }
     const ExpansionTable* table = active_expansions[active];
     if (table == nullptr) {  // a control character made active: its token carries no character
         consume();

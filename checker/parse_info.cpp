@@ -25,6 +25,8 @@ ActiveDef* active_defs = nullptr;
 ActiveDef* escape_def = nullptr;
 const ExpansionTable* escape_expansions = nullptr;
 std::array<const ExpansionTable*, 256> active_expansions{};
+std::array<const Expansion*, 256> letter_expansions{};
+CharacterSet accent_members{};
 
 namespace {
 
@@ -60,7 +62,9 @@ enum class Entry {
     punctuation,
     sentenceend,
     no_effect,
-    capsmall
+    capsmall,
+    accent,
+    letter_expansion
 };
 
 struct Keyword {
@@ -92,6 +96,8 @@ constexpr Keyword keywords[] = {
     {"text_begingroup", Entry::no_effect, Catcode::escape},
     {"text_endgroup", Entry::no_effect, Catcode::escape},
     {"capsmall", Entry::capsmall, Catcode::escape},
+    {"accent", Entry::accent, Catcode::escape},
+    {"letter_expansion", Entry::letter_expansion, Catcode::active},
 };
 
 const Keyword* keyword_of(std::string_view word) {
@@ -169,6 +175,21 @@ std::int64_t number_of(std::string_view s) {
     return negative ? -n : n;
 }
 
+// An expansion of its own for a character, its text copied into active_heap.
+Expansion* make_expansion(unsigned char character, std::string_view text) {
+    auto* expansion = static_cast<Expansion*>(
+        heap_allocate(active_heap, static_cast<std::int32_t>(sizeof(Expansion))));
+    if (expansion == nullptr || text.size() >= std::numeric_limits<std::int32_t>::max()) return nullptr;
+    auto* copy =
+        static_cast<char*>(heap_allocate(active_heap, static_cast<std::int32_t>(text.size() + 1)));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    expansion->parameter = character;
+    expansion->text = copy;
+    return expansion;
+}
+
 // The definition's lines are gathered first, so that a count larger than the lines that
 // follow reserves nothing; the count becomes the number of lines read.
 ActiveDef* read_definition(InfoReader& r, std::int64_t count) {
@@ -233,6 +254,7 @@ InfoResult apply_entry(InfoReader& r, const Keyword& k, const std::string& keywo
             if (count < 0) return bad_number(keyword, argument, number);
             const auto character = static_cast<unsigned char>(arg[0]);
             catcodes[character].catcode = Catcode::active;
+            letter_expansions[character] = nullptr;  // the newer definition wins
             ActiveDef* def = read_definition(r, count);
             if (def == nullptr) return InfoResult::no_memory;
             def->character = character;
@@ -273,6 +295,17 @@ InfoResult apply_entry(InfoReader& r, const Keyword& k, const std::string& keywo
             make_members(sentenceend_members, sentenceend_chars);
             return InfoResult::done;
         case Entry::no_effect: return InfoResult::done;
+        case Entry::accent:
+            for (const char ch : arg) accent_members[static_cast<unsigned char>(ch)] = true;
+            return InfoResult::done;
+        case Entry::letter_expansion: {
+            const auto character = static_cast<unsigned char>(arg[0]);
+            Expansion* expansion = make_expansion(character, arg.substr(1));
+            if (expansion == nullptr) return InfoResult::no_memory;
+            catcodes[character].catcode = Catcode::active;
+            letter_expansions[character] = expansion;
+            return InfoResult::done;
+        }
         case Entry::capsmall: {
             const int capital = static_cast<unsigned char>(arg[0]);
             const int small = arg.size() > 1 ? static_cast<unsigned char>(arg[1]) : 0;
@@ -371,6 +404,8 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
 
     escape_def = &escape_default.def;
     active_defs = nullptr;
+    letter_expansions.fill(nullptr);
+    accent_members.fill(false);
     small_letter.fill(0);
     set_default_catcodes();
     std::memcpy(punctuation_chars.data(), default_punctuation, sizeof default_punctuation);

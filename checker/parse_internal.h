@@ -52,6 +52,14 @@ extern int text_read_error;
 bool refill();
 // Forgets the text and its counters, for a new set-up.
 void reset_reader();
+// The byte `ahead` places after the current token (0 is the one right after it), or -1 when
+// the text ends before it. Looking ahead consumes nothing and counts no column.
+int peek_byte(std::size_t ahead);
+// The category table entry of that byte; the end of the text reads as entry 0.
+inline const CatcodeEntry& peek_entry(std::size_t ahead) {
+    const int c = peek_byte(ahead);
+    return catcodes[c < 0 ? 0 : static_cast<std::size_t>(c)];
+}
 
 // Reads one token into `token`: every byte counts one column, a newline is counted as a line
 // end not yet folded, ignored characters are dropped, and a Ctrl-Z ends the text.
@@ -162,6 +170,11 @@ using ExpansionTable = std::array<const Expansion*, 256>;
 // (null for a character that has none). Made when the info file has been read.
 extern const ExpansionTable* escape_expansions;
 extern std::array<const ExpansionTable*, 256> active_expansions;
+// Characters that stand for an expansion of their own and take no parameter; their category
+// is active.
+extern std::array<const Expansion*, 256> letter_expansions;
+// Accent characters: an escape, an accent and a letter (also in braces) give one expansion.
+extern CharacterSet accent_members;
 
 // What capsmall_dic gives for each code (0 for no entry); the map changes only while the
 // info file is read, and the character classes run for every byte of every word.

@@ -1,5 +1,7 @@
 // The character reader: the only place where the text is read, through a buffer of its own,
 // with the column of the character read last and the line ends not yet folded.
+#include <cstring>
+
 #include "parse_internal.h"
 
 namespace spelvane {
@@ -28,6 +30,28 @@ bool refill() {
     text_pos = 0;
     text_end = n;
     return true;
+}
+
+int peek_byte(std::size_t ahead) {
+    if (ahead >= text_buffer.size()) return -1;
+    if (text_pos + ahead >= text_end && !text_ended) {
+        // Keep what is unread at the front and read on behind it.
+        const std::size_t unread = text_end - text_pos;
+        std::memmove(text_buffer.data(), text_buffer.data() + text_pos, unread);
+        text_pos = 0;
+        text_end = unread;
+        while (text_end <= ahead && !text_ended) {
+            const std::size_t n =
+                std::fread(text_buffer.data() + text_end, 1, text_buffer.size() - text_end, source);
+            if (n == 0) {
+                if (std::ferror(source) != 0) text_read_error = 1;
+                text_ended = true;
+            }
+            text_end += n;
+        }
+    }
+    if (text_pos + ahead >= text_end) return -1;
+    return text_buffer[text_pos + ahead];
 }
 
 void reset_reader() {
