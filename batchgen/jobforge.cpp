@@ -2,12 +2,13 @@
 // name, drive, directory, base name and extension of the file name on the command line.
 // Holds its own DOS text streams, so the batch file has CR LF line ends on every platform.
 
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
+
+#include "name_parts.h"
 
 namespace {
 
@@ -61,50 +62,7 @@ std::FILE* open_in_directory(const char* directory, const char* name) {
     }
 }
 
-constexpr std::size_t name_window = 80;
-constexpr std::size_t directory_capacity = 65;
-constexpr std::size_t base_capacity = 8;
-constexpr std::size_t extension_capacity = 4;
-
-struct NameParts {
-    std::string_view drive;
-    std::string_view directory;
-    std::string_view base;
-    std::string_view extension;
-};
-
-// Fills parts from name; 1 when at least one part is not empty, else 0.
-int split_name(std::string_view name, NameParts& parts) {
-    // A name longer than the window is cut there, even in the middle of its extension.
-    const std::size_t first = name.find_first_not_of(' ');
-    name = first == std::string_view::npos ? std::string_view{} : name.substr(first, name_window);
-
-    const std::size_t drive_length = name.size() >= 2 && name[1] == ':' ? 2 : 0;
-    const std::string_view rest = name.substr(drive_length);
-    const std::size_t separator = rest.find_last_of("\\/");
-    std::size_t directory_length = separator == std::string_view::npos ? 0 : separator + 1;
-    std::string_view last = rest.substr(directory_length);
-    if (last == "." || last == "..") {  // they name a directory, never a file
-        directory_length = rest.size();
-        last = {};
-    }
-    // Searched in the last element only: dots in the directory never start an extension.
-    const std::size_t dot = last.rfind('.');
-
-    parts.drive = name.substr(0, drive_length);
-    parts.directory = rest.substr(0, directory_length).substr(0, directory_capacity);
-    parts.base = last.substr(0, dot).substr(0, base_capacity);
-    parts.extension = dot == std::string_view::npos
-                          ? std::string_view{}
-                          : last.substr(dot).substr(0, extension_capacity);
-    if (parts.drive.empty() && parts.directory.empty() && parts.base.empty() &&
-        parts.extension.empty()) {
-        return 0;
-    }
-    return 1;
-}
-
-void copy_template(TextIn& in, std::FILE* out, const char* name, const NameParts& parts) {
+void copy_template(TextIn& in, std::FILE* out, const char* name, const jobforge::NameParts& parts) {
     for (int c = read_char(in); c != EOF; c = read_char(in)) {
         if (c != '$') {
             write_char(c, out);
@@ -173,8 +131,8 @@ int main(int argc, char* argv[]) {
     }
 
     // Split only now: a name without parts leaves an empty batch file behind.
-    NameParts parts{};
-    if (split_name(file_name, parts) == 0) {
+    jobforge::NameParts parts{};
+    if (jobforge::name_parts_split(file_name, parts) == 0) {
         std::fputs("something's wrong, aborting... \n", stdout);
         std::fclose(batch_file);
         std::fclose(template_file.file);
