@@ -1,6 +1,9 @@
 // Jobforge: copies a template into a DOS batch file and replaces its $ sequences by the whole
 // name, drive, directory, base name and extension of the file name on the command line.
-// Holds its own DOS text streams, so the batch file has CR LF line ends on every platform.
+// Holds its own DOS text streams, so the batch file has CR LF line ends on every platform, and
+// makes sure the batch file never replaces its own template.
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,29 @@ struct TextIn {
 std::FILE* open_text_in(const char* name) { return std::fopen(name, "rb"); }
 
 std::FILE* open_text_out(const char* name) { return std::fopen(name, "wb"); }
+
+// 1 when every character written reached the file, else 0; the stream is closed either way.
+int close_text_out(std::FILE* out) {
+    const bool flushed = std::fflush(out) == 0 && std::ferror(out) == 0;
+    return std::fclose(out) == 0 && flushed ? 1 : 0;
+}
+
+// 1 when the stream gives its first character or ends at once; 0 on a read error, as a
+// directory gives one. Nothing is consumed.
+int readable(std::FILE* in) {
+    const int c = std::getc(in);
+    if (c == EOF) return std::ferror(in) == 0 ? 1 : 0;
+    std::ungetc(c, in);
+    return 1;
+}
+
+// 1 when name stands for the file open as in, also through a link or a second hard link.
+int names_open_file(const char* name, std::FILE* in) {
+    struct stat named;
+    struct stat opened;
+    if (::stat(name, &named) != 0 || ::fstat(::fileno(in), &opened) != 0) return 0;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? 1 : 0;
+}
 
 // The next character with carriage returns dropped, or EOF at the end or at a Ctrl-Z.
 int read_char(TextIn& in) {
@@ -123,6 +149,18 @@ int main(int argc, char* argv[]) {
         return -2;
     }
 
+    if (readable(template_file.file) == 0) {
+        std::fputs("could not read the infofile \n", stdout);
+        std::fclose(template_file.file);
+        return -2;
+    }
+    // Compared with the file that opened, which may be the one in the QEDIT directory.
+    if (names_open_file(batch_name, template_file.file) == 1) {
+        std::printf("batfile %s is the infofile; aborting...\n", batch_name);
+        std::fclose(template_file.file);
+        return -1;
+    }
+
     std::FILE* batch_file = open_text_out(batch_name);
     if (batch_file == nullptr) {
         std::fputs("could not open the batfile \n", stdout);
@@ -140,7 +178,16 @@ int main(int argc, char* argv[]) {
     }
 
     copy_template(template_file, batch_file, file_name, parts);
-    std::fclose(batch_file);
+    const bool template_read = std::ferror(template_file.file) == 0;
     std::fclose(template_file.file);
+    const int written = close_text_out(batch_file);
+    if (!template_read) {
+        std::fputs("could not read the infofile \n", stdout);
+        return -2;
+    }
+    if (written == 0) {
+        std::fputs("could not write the batfile \n", stdout);
+        return -2;
+    }
     return 0;
 }
