@@ -1,13 +1,17 @@
 // Jobforge: copies a template into a DOS batch file and replaces its $ sequences by the whole
 // name, drive, directory, base name and extension of the file name on the command line.
-// Holds its own DOS text streams, so the batch file has CR LF line ends on every platform.
+// Holds its own DOS text streams, so the batch file has CR LF line ends on every platform, and
+// makes sure the batch file never replaces its own template.
 
-#include <cstddef>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
+
+#include "name_parts.h"
 
 namespace {
 
@@ -30,6 +34,29 @@ struct TextIn {
 std::FILE* open_text_in(const char* name) { return std::fopen(name, "rb"); }
 
 std::FILE* open_text_out(const char* name) { return std::fopen(name, "wb"); }
+
+// 1 when every character written reached the file, else 0; the stream is closed either way.
+int close_text_out(std::FILE* out) {
+    const bool flushed = std::fflush(out) == 0 && std::ferror(out) == 0;
+    return std::fclose(out) == 0 && flushed ? 1 : 0;
+}
+
+// 1 when the stream gives its first character or ends at once; 0 on a read error, as a
+// directory gives one. Nothing is consumed.
+int readable(std::FILE* in) {
+    const int c = std::getc(in);
+    if (c == EOF) return std::ferror(in) == 0 ? 1 : 0;
+    std::ungetc(c, in);
+    return 1;
+}
+
+// 1 when name stands for the file open as in, also through a link or a second hard link.
+int names_open_file(const char* name, std::FILE* in) {
+    struct stat named;
+    struct stat opened;
+    if (::stat(name, &named) != 0 || ::fstat(::fileno(in), &opened) != 0) return 0;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? 1 : 0;
+}
 
 // The next character with carriage returns dropped, or EOF at the end or at a Ctrl-Z.
 int read_char(TextIn& in) {
@@ -61,50 +88,7 @@ std::FILE* open_in_directory(const char* directory, const char* name) {
     }
 }
 
-constexpr std::size_t name_window = 80;
-constexpr std::size_t directory_capacity = 65;
-constexpr std::size_t base_capacity = 8;
-constexpr std::size_t extension_capacity = 4;
-
-struct NameParts {
-    std::string_view drive;
-    std::string_view directory;
-    std::string_view base;
-    std::string_view extension;
-};
-
-// Fills parts from name; 1 when at least one part is not empty, else 0.
-int split_name(std::string_view name, NameParts& parts) {
-    // A name longer than the window is cut there, even in the middle of its extension.
-    const std::size_t first = name.find_first_not_of(' ');
-    name = first == std::string_view::npos ? std::string_view{} : name.substr(first, name_window);
-
-    const std::size_t drive_length = name.size() >= 2 && name[1] == ':' ? 2 : 0;
-    const std::string_view rest = name.substr(drive_length);
-    const std::size_t separator = rest.find_last_of("\\/");
-    std::size_t directory_length = separator == std::string_view::npos ? 0 : separator + 1;
-    std::string_view last = rest.substr(directory_length);
-    if (last == "." || last == "..") {  // they name a directory, never a file
-        directory_length = rest.size();
-        last = {};
-    }
-    // Searched in the last element only: dots in the directory never start an extension.
-    const std::size_t dot = last.rfind('.');
-
-    parts.drive = name.substr(0, drive_length);
-    parts.directory = rest.substr(0, directory_length).substr(0, directory_capacity);
-    parts.base = last.substr(0, dot).substr(0, base_capacity);
-    parts.extension = dot == std::string_view::npos
-                          ? std::string_view{}
-                          : last.substr(dot).substr(0, extension_capacity);
-    if (parts.drive.empty() && parts.directory.empty() && parts.base.empty() &&
-        parts.extension.empty()) {
-        return 0;
-    }
-    return 1;
-}
-
-void copy_template(TextIn& in, std::FILE* out, const char* name, const NameParts& parts) {
+void copy_template(TextIn& in, std::FILE* out, const char* name, const jobforge::NameParts& parts) {
     for (int c = read_char(in); c != EOF; c = read_char(in)) {
         if (c != '$') {
             write_char(c, out);
@@ -165,6 +149,18 @@ int main(int argc, char* argv[]) {
         return -2;
     }
 
+    if (readable(template_file.file) == 0) {
+        std::fputs("could not read the infofile \n", stdout);
+        std::fclose(template_file.file);
+        return -2;
+    }
+    // Compared with the file that opened, which may be the one in the QEDIT directory.
+    if (names_open_file(batch_name, template_file.file) == 1) {
+        std::printf("batfile %s is the infofile; aborting...\n", batch_name);
+        std::fclose(template_file.file);
+        return -1;
+    }
+
     std::FILE* batch_file = open_text_out(batch_name);
     if (batch_file == nullptr) {
         std::fputs("could not open the batfile \n", stdout);
@@ -173,8 +169,8 @@ int main(int argc, char* argv[]) {
     }
 
     // Split only now: a name without parts leaves an empty batch file behind.
-    NameParts parts{};
-    if (split_name(file_name, parts) == 0) {
+    jobforge::NameParts parts{};
+    if (jobforge::name_parts_split(file_name, parts) == 0) {
         std::fputs("something's wrong, aborting... \n", stdout);
         std::fclose(batch_file);
         std::fclose(template_file.file);
@@ -182,7 +178,16 @@ int main(int argc, char* argv[]) {
     }
 
     copy_template(template_file, batch_file, file_name, parts);
-    std::fclose(batch_file);
+    const bool template_read = std::ferror(template_file.file) == 0;
     std::fclose(template_file.file);
+    const int written = close_text_out(batch_file);
+    if (!template_read) {
+        std::fputs("could not read the infofile \n", stdout);
+        return -2;
+    }
+    if (written == 0) {
+        std::fputs("could not write the batfile \n", stdout);
+        return -2;
+    }
     return 0;
 }

@@ -1,0 +1,2 @@
+rem check $F
+Spelvane -c $D$P$N$E

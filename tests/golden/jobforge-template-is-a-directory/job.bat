@@ -1,0 +1,1 @@
+rem the batch file of the last run
