@@ -1,5 +1,5 @@
 # Thin wrappers around the CMake presets.
-.PHONY: all run check check-sanitize ci bench clean
+.PHONY: all run check check-sanitize ci bench compare clean
 
 all:
 	cmake --preset dev >/dev/null && cmake --build --preset dev
@@ -22,6 +22,11 @@ ci:
 bench:
 	cmake --workflow --preset release
 	./build/release/bench/library_bench && bench/check_bench.sh build/release/Spelvane
+
+# The checker beside wc -w and aspell on the corpus of real TeX files; not part of bench or CI.
+compare:
+	cmake --workflow --preset release
+	bench/compare.sh build/release/Spelvane
 
 clean:
 	rm -rf build
