@@ -17,6 +17,7 @@
 #   COMPARE_FILES  corpus files (default "en-big.tex de-all.tex")
 #   and the variables of bench/measure_env.sh (info file, word lists, corpus).
 set -euo pipefail
+# shellcheck source=bench/measure_env.sh
 source "$(dirname "$0")/measure_env.sh"
 
 binary=${1:-$(default_binary)}
@@ -41,8 +42,7 @@ timed() {
   while [ $# -gt 0 ]; do args+=(-n "$1" "$2"); shift 2; done
   "${pin[@]}" hyperfine --style basic --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
     "${args[@]}" >>"$work/hyperfine.log" 2>&1 ||
-    { echo "compare: hyperfine failed, see $work/hyperfine.log" >&2; tail -5 "$work/hyperfine.log" >&2
-      exit 1; }
+    { echo "compare: hyperfine failed:" >&2; tail -5 "$work/hyperfine.log" >&2; exit 1; }
   awk -F, 'NR > 1 { printf "%s\t%s\n", $1, $4 }' "$work/times.csv"
 }
 q() { printf '%q ' "$@"; }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared set-up of bench/report_kinds.sh and bench/compare.sh (sourced, not run): where the
 # checker, the info file, the word lists and the corpus of real TeX files are, and how the
 # baseline word lists and the corpus are made when they are missing.

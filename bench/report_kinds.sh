@@ -26,7 +26,9 @@
 #   -k dir      keep the reports and console outputs in dir (default: a temporary directory)
 #   -j N        run at most N programs at once (default 4)
 set -euo pipefail
+# shellcheck source=bench/measure_env.sh
 source "$(dirname "$0")/measure_env.sh"
+user_lc_all=${LC_ALL:-}
 export LC_ALL=C
 
 binary=$(default_binary) info="" lists=() lang="" enc="" aspell=0 hunspell=0 top=0 keep="" jobs=4
@@ -88,14 +90,10 @@ check_file() {
 
 # Counts the unknown words of a peer program ($2: aspell or hunspell) on file number $1.
 peer_count() {
-  local i=$1 peer=$2 file=$3 lang=$4 enc=$5 n
-  if [ "$peer" = aspell ]; then
-    n=$(LC_ALL= aspell list --mode=tex --lang="$lang" --encoding="$enc" <"$file" | wc -l) ||
-      { fail "$file: aspell failed"; return; }
-  else
-    n=$(LC_ALL= hunspell -l -t -d "$([ "$lang" = de ] && echo de_DE || echo en_US)" -i "$enc" \
-        <"$file" | wc -l) || { fail "$file: hunspell failed"; return; }
-  fi
+  local i=$1 peer=$2 file=$3 lang=$4 enc=$5 cmd n
+  if [ "$peer" = aspell ]; then cmd=(aspell list --mode=tex --lang="$lang" --encoding="$enc")
+  else cmd=(hunspell -l -t -d "$([ "$lang" = de ] && echo de_DE || echo en_US)" -i "$enc"); fi
+  n=$(LC_ALL=$user_lc_all "${cmd[@]}" <"$file" | wc -l) || { fail "$file: $peer failed"; return; }
   printf '%s\t%d\n' "$peer" "$n" >"$work/$i.$peer"
 }
 
@@ -240,7 +238,8 @@ FNR == NR { L[FNR] = $0; next }
 match($0, /^[0-9]+:[0-9]+:/) {
   m = substr($0, RLENGTH + 1); split($0, p, ":"); ln = p[1] + 0; col = p[2] + 0
   if (m ~ /^missing space after .$/) {
-    kind = "2 " m; key = enclosing(ln, col - 1); if (key == "") key = run_at(L[ln], col - 1, col - 1)
+    kind = "2 " m; key = enclosing(ln, col - 1)
+    if (key == "") key = run_at(L[ln], col - 1, col - 1)
   } else if (m ~ /^extra space before .$/) {
     s = L[ln]; key = prev_run(ln, col); kind = "3 " m
     key = key " " run_at(s, col, col)
