@@ -122,7 +122,8 @@ for file in "$@"; do
   [ "$hunspell" = 0 ] || run_job peer_count "$i" hunspell "$file" "$l" "$e"
 done
 wait
-for ((f = 1; f <= i; f++)); do [ -s "$work/$f.kinds" ] || fail "file $f: no counts"; done
+[ -e "$work/failed" ] ||
+  for ((f = 1; f <= i; f++)); do [ -s "$work/$f.kinds" ] || fail "file $f: no counts"; done
 [ ! -e "$work/failed" ] || exit 1
 echo "checker: $binary"
 
