@@ -271,4 +271,10 @@ int library_find_entry(const Library* lib, const char* word) {
     return slot_for(lib, key_of(word))->entry != nullptr ? 1 : 0;
 }
 
+std::int32_t library_count_of(const Library* lib, const char* word) {
+    if (lib->index->slots == nullptr) return 0;
+    LibraryIndexEntry* const entry = slot_for(lib, key_of(word))->entry;
+    return entry == nullptr ? 0 : node_of(entry)->count;
+}
+
 }  // namespace spelvane

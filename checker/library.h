@@ -37,6 +37,8 @@ void library_delete(Library* lib);
 int library_enter_entry(Library* lib, const char* word, std::int32_t count);
 // 1 when the word is in the list, else 0.
 int library_find_entry(const Library* lib, const char* word);
+// The count of the word, or 0 when it is not in the list.
+std::int32_t library_count_of(const Library* lib, const char* word);
 // Reads a word list file into the list, adding counts of words already present. 1 when
 // reading stopped at the end of the list, 0 when a word could not be entered or the stream
 // could not be read.

@@ -44,7 +44,11 @@ enum class Mode : std::int32_t {
     skipped_env_mode = 7,
     comment_mode = 8,
     active_mode = 9,
-    end_mode = 10
+    end_mode = 10,
+    // The modes of the LaTeX keywords of the info file.
+    argument_mode = 11,  // reading the arguments of a command or an environment
+    math_mode = 12,      // passing over math
+    bracket_mode = 13    // inside an optional argument that is checked as text
 };
 
 struct Expansion {

@@ -13,6 +13,7 @@ namespace {
 // Read after "begin" and kept until the end of a skipped environment is found.
 std::array<char, name_size> environment_name{};
 std::array<char, name_size> end_name{};
+bool environment_starred = false;
 
 // 1 when the list holds the inner name of the expansion text: the text without its first and
 // last characters, empty for a text shorter than three.
@@ -60,12 +61,20 @@ Step read_command() {
     read_name(command_name);
     const char* name = command_name.data();
     if (std::strcmp(name, "begin") == 0) {
+        environment_line = escape_line;
+        environment_column = escape_column;
         enter_argument_mode(Mode::begin_mode);
         return Step::again;
     }
     if (std::strcmp(name, "end") == 0) {
         enter_argument_mode(Mode::end_mode);
         return Step::again;
+    }
+    if (const ArgumentCommand* command = arguments_of(argument_com, name); command != nullptr) {
+        pop();
+        drop_escape();
+        if (actualtoken.character == '*') consume();  // a starred form takes the same arguments
+        return begin_arguments(*command, escape_line, escape_column);
     }
     if (library_find_entry(delimiter_com, name) != 0) {
         pop();
@@ -76,6 +85,11 @@ Step read_command() {
         replace(Mode::space_mode);
         drop_escape();
         return Step::again;
+    }
+    if (delimit_unknown_commands && library_find_entry(inner_com, name) == 0) {
+        pop();
+        drop_escape();
+        return end_word();
     }
     for (const char* p = name; *p != '\0'; ++p) append(static_cast<unsigned char>(*p));
     append('@');
@@ -97,6 +111,25 @@ Step escape_definition_step() {
     pop();
     consume();
     return expand(*expansion, Escape::before);
+}
+
+// A control symbol that opens math or has arguments; Step::again with escape_mode still on
+// top when it is neither.
+Step control_symbol_step() {
+    const unsigned char c = actualtoken.character;
+    if (skipped_math && current_is(Catcode::other) && (c == '(' || c == '[')) {
+        return begin_math(c == '(' ? MathOpener::parenthesis : MathOpener::bracket, escape_line,
+                          escape_column);
+    }
+    if (argument_com->node_count == 0 || current_is(Catcode::end_of_file)) return Step::again;
+    const char symbol[2] = {static_cast<char>(c), '\0'};
+    const ArgumentCommand* command = arguments_of(argument_com, symbol);
+    if (command == nullptr) return Step::again;
+    pop();
+    drop_escape();
+    consume();
+    if (actualtoken.character == '*') consume();
+    return begin_arguments(*command, escape_line, escape_column);
 }
 
 enum class Accent { taken, not_here };
@@ -157,6 +190,10 @@ Step run_escape_mode() {
     if (is_one_of(accent_members, actualtoken.character) && accent_step() == Accent::taken) {
         return Step::again;
     }
+    if (!current_is(Catcode::letter)) {
+        if (const Step step = control_symbol_step(); step != Step::again) return step;
+        if (mode_stack[static_cast<std::size_t>(mode)] != Mode::escape_mode) return Step::again;
+    }
     switch (actualtoken.catcode) {
         case Catcode::escape:
             drop_escape();
@@ -197,19 +234,34 @@ Step run_begin_mode() {
     while (current_is(Catcode::begingroup)) consume();
     read_name(environment_name);
     if (library_find_entry(skipped_env, environment_name.data()) != 0) {
+        environment_starred = actualtoken.character == '*';
         replace(Mode::skipped_env_mode);
         return Step::again;
     }
     if (actualtoken.character == '*') consume();
     while (current_is(Catcode::endgroup)) consume();
     pop();
+    if (const ArgumentCommand* command = arguments_of(argument_env, environment_name.data());
+        command != nullptr) {
+        drop_escape();  // the escape of "begin" ends no word of its own here
+        return begin_arguments(*command, environment_line, environment_column);
+    }
     return Step::again;
+}
+
+// The end of the text inside a skipped environment.
+Step unclosed_environment_at_end() {
+    if (report_unclosed_environments) {
+        report_line(outputfile, environment_line, environment_column, "unclosed environment %s%s",
+                    environment_name.data(), environment_starred ? "*" : "");
+    }
+    return Step::end_of_text;
 }
 
 // Nothing is checked and nothing folded up to the matching end command.
 Step run_skipped_env_mode() {
     while (!current_is(Catcode::escape)) {
-        if (current_is(Catcode::end_of_file)) return Step::end_of_text;
+        if (current_is(Catcode::end_of_file)) return unclosed_environment_at_end();
         consume();
     }
     // A character that breaks the match is looked at again: an escape starts the next attempt.

@@ -64,7 +64,16 @@ enum class Entry {
     no_effect,
     capsmall,
     accent,
-    letter_expansion
+    letter_expansion,
+    command_arguments,
+    environment_arguments,
+    unclosed_environments,
+    skipped_math,
+    closing,
+    abbreviation,
+    inner_letter,
+    inner_command,
+    unknown_commands
 };
 
 struct Keyword {
@@ -98,6 +107,15 @@ constexpr Keyword keywords[] = {
     {"capsmall", Entry::capsmall, Catcode::escape},
     {"accent", Entry::accent, Catcode::escape},
     {"letter_expansion", Entry::letter_expansion, Catcode::active},
+    {"command_arguments", Entry::command_arguments, Catcode::escape},
+    {"environment_arguments", Entry::environment_arguments, Catcode::escape},
+    {"unclosed_environments", Entry::unclosed_environments, Catcode::escape},
+    {"skipped_math", Entry::skipped_math, Catcode::escape},
+    {"closing", Entry::closing, Catcode::escape},
+    {"abbreviation", Entry::abbreviation, Catcode::escape},
+    {"inner_letter", Entry::inner_letter, Catcode::escape},
+    {"inner_command", Entry::inner_command, Catcode::escape},
+    {"unknown_commands", Entry::unknown_commands, Catcode::escape},
 };
 
 const Keyword* keyword_of(std::string_view word) {
@@ -233,6 +251,97 @@ void set_characters(std::array<char, 256>& set, std::string_view argument) {
     set[n] = '\0';
 }
 
+// An entry whose argument does not have the form its keyword needs.
+InfoResult bad_entry(const std::string& keyword, const std::string& argument) {
+    std::printf("\nInvalid entry %s %s; check infofile\n", keyword.c_str(), argument.c_str());
+    return InfoResult::invalid;
+}
+
+char* copy_to_heap(std::string_view text) {
+    if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return nullptr;
+    auto* copy =
+        static_cast<char*>(heap_allocate(active_heap, static_cast<std::int32_t>(text.size() + 1)));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+// Room for one more pointer in a list carved from active_heap, which grows by doubling.
+template <typename T>
+bool grow(T**& list, std::int32_t count) {
+    if (count < 16 ? count != 0 : (count & (count - 1)) != 0) return true;
+    const std::int32_t room = count == 0 ? 16 : count * 2;
+    if (room > std::numeric_limits<std::int32_t>::max() / static_cast<std::int32_t>(sizeof(T*)))
+        return false;
+    auto* bigger = static_cast<T**>(heap_allocate(active_heap, room * static_cast<std::int32_t>(sizeof(T*))));
+    if (bigger == nullptr) return false;
+    if (count > 0) std::memcpy(bigger, list, static_cast<std::size_t>(count) * sizeof(T*));
+    list = bigger;
+    return true;
+}
+
+std::int32_t argument_command_count = 0;
+
+// "name:LETTERS": the name of a command (with its escape character, dropped here) or of an
+// environment, and one letter for each of its arguments.
+InfoResult enter_arguments(Library* list, bool command, const std::string& keyword,
+                           const std::string& argument) {
+    const std::size_t colon = argument.find(':');
+    if (colon == std::string::npos) return bad_entry(keyword, argument);
+    const std::string_view written = std::string_view(argument).substr(0, colon);
+    const std::string_view letters = std::string_view(argument).substr(colon + 1);
+    const std::string name(command ? written.substr(written.empty() ? 0 : 1) : written);
+    if (name.empty() || letters.find_first_not_of("pPoOv") != std::string_view::npos)
+        return bad_entry(keyword, argument);
+    auto* record = static_cast<ArgumentCommand*>(
+        heap_allocate(active_heap, static_cast<std::int32_t>(sizeof(ArgumentCommand))));
+    if (record == nullptr) return InfoResult::no_memory;
+    record->letters = copy_to_heap(letters);
+    record->name = copy_to_heap(written);
+    if (record->letters == nullptr || record->name == nullptr) return InfoResult::no_memory;
+    // A later entry for the same name replaces the earlier one.
+    if (const std::int32_t id = library_count_of(list, name.c_str()); id > 0) {
+        argument_commands[id - 1] = record;
+        return InfoResult::done;
+    }
+    if (!grow(argument_commands, argument_command_count)) return InfoResult::no_memory;
+    argument_commands[argument_command_count++] = record;
+    return library_enter_entry(list, name.c_str(), argument_command_count) != 0
+               ? InfoResult::done
+               : InfoResult::no_memory;
+}
+
+// A keyword that switches something on takes one of two words.
+InfoResult set_switch(bool& setting, std::string_view on, std::string_view off,
+                      const std::string& keyword, const std::string& argument) {
+    if (argument == on) {
+        setting = true;
+    } else if (argument == off) {
+        setting = false;
+    } else {
+        return bad_entry(keyword, argument);
+    }
+    return InfoResult::done;
+}
+
+void set_members(CharacterSet& members, std::string_view argument) {
+    members.fill(false);
+    for (const char ch : argument) members[static_cast<unsigned char>(ch)] = true;
+}
+
+// An abbreviation is looked for around its marks; it is never longer than the reader keeps
+// of the text before the current character.
+constexpr std::size_t longest_abbreviation = 32;
+
+InfoResult enter_abbreviation(const std::string& keyword, const std::string& argument) {
+    if (argument.size() > longest_abbreviation) return bad_entry(keyword, argument);
+    char* copy = copy_to_heap(argument);
+    if (copy == nullptr || !grow(abbreviations, abbreviation_count)) return InfoResult::no_memory;
+    abbreviations[abbreviation_count++] = copy;
+    return InfoResult::done;
+}
+
 // The message text stays byte for byte as it is.
 InfoResult bad_number(const std::string& keyword, const std::string& argument,
                       std::string_view number) {
@@ -298,6 +407,21 @@ InfoResult apply_entry(InfoReader& r, const Keyword& k, const std::string& keywo
         case Entry::accent:
             for (const char ch : arg) accent_members[static_cast<unsigned char>(ch)] = true;
             return InfoResult::done;
+        case Entry::command_arguments: return enter_arguments(argument_com, true, keyword, argument);
+        case Entry::environment_arguments:
+            return enter_arguments(argument_env, false, keyword, argument);
+        case Entry::unclosed_environments:
+            return set_switch(report_unclosed_environments, "report", "silent", keyword, argument);
+        case Entry::skipped_math: return set_switch(skipped_math, "yes", "no", keyword, argument);
+        case Entry::unknown_commands:
+            return set_switch(delimit_unknown_commands, "delimit", "keep", keyword, argument);
+        case Entry::closing: set_members(closing_members, arg); return InfoResult::done;
+        case Entry::inner_letter: set_members(inner_letter_members, arg); return InfoResult::done;
+        case Entry::abbreviation: return enter_abbreviation(keyword, argument);
+        case Entry::inner_command:
+            return library_enter_entry(inner_com, argument.c_str() + 1, 1) != 0
+                       ? InfoResult::done
+                       : InfoResult::no_memory;
         case Entry::letter_expansion: {
             const auto character = static_cast<unsigned char>(arg[0]);
             Expansion* expansion = make_expansion(character, arg.substr(1));
@@ -366,6 +490,14 @@ const ExpansionTable* make_table(const ActiveDef* def) {
 // Only the newest definition of each active character is ever found, so only those get a
 // table.
 InfoResult make_tables() {
+    // The marks of the abbreviations: their characters other than letters, by the categories
+    // the whole info file gives.
+    for (std::int32_t i = 0; i < abbreviation_count; ++i) {
+        for (const char* p = abbreviations[i]; *p != '\0'; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (catcodes[c].catcode != Catcode::letter) abbreviation_marks[c] = true;
+        }
+    }
     active_expansions.fill(nullptr);
     for (const ActiveDef* def = active_defs; def != nullptr; def = def->next) {
         const ExpansionTable*& table = active_expansions[def->character];
@@ -395,12 +527,26 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
     skipped_env = skipped_com = delimiter_com = weird_capital = nullptr;
     capsmall_dic = nullptr;
     active_heap = nullptr;
+    argument_com = argument_env = inner_com = nullptr;
+    argument_commands = nullptr;
+    argument_command_count = 0;
+    abbreviations = nullptr;
+    abbreviation_count = 0;
+    abbreviation_marks.fill(false);
+    closing_members.fill(false);
+    inner_letter_members.fill(false);
+    delimit_unknown_commands = false;
+    skipped_math = false;
+    report_unclosed_environments = false;
     skipped_env = library_create(table_block);
     skipped_com = library_create(table_block);
     delimiter_com = library_create(table_block);
     weird_capital = library_create(table_block);
     capsmall_dic = dictionary_create(table_block);
     active_heap = heap_create(table_block);
+    argument_com = library_create(table_block);
+    argument_env = library_create(table_block);
+    inner_com = library_create(table_block);
 
     escape_def = &escape_default.def;
     active_defs = nullptr;
@@ -415,7 +561,8 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
 
     const bool tables = skipped_env != nullptr && skipped_com != nullptr &&
                         delimiter_com != nullptr && weird_capital != nullptr &&
-                        capsmall_dic != nullptr && active_heap != nullptr;
+                        capsmall_dic != nullptr && active_heap != nullptr &&
+                        argument_com != nullptr && argument_env != nullptr && inner_com != nullptr;
     InfoResult result = tables ? read_info(info) : InfoResult::no_memory;
     if (result == InfoResult::done) result = make_tables();
     make_lower_table();
@@ -438,6 +585,9 @@ void exit_parser() {
     library_delete(weird_capital);
     dictionary_delete(capsmall_dic);
     heap_delete(active_heap);
+    library_delete(argument_com);
+    library_delete(argument_env);
+    library_delete(inner_com);
 }
 
 }  // namespace spelvane

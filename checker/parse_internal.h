@@ -182,6 +182,64 @@ extern std::array<unsigned char, 256> small_letter;
 void make_lower_table();
 void set_default_catcodes();
 
+// The LaTeX keywords of the info file; without them, all stay empty or off.
+// A command or environment whose arguments are read by argument_mode.
+struct ArgumentCommand {
+    const char* letters;  // one letter an argument: p P o O v
+    const char* name;     // as the info file names it, for the report line
+};
+// Command and environment names with arguments: the count of a name is the index of its
+// record in argument_commands, plus one.
+extern Library* argument_com;
+extern Library* argument_env;
+extern ArgumentCommand** argument_commands;
+// Control words that stay in the word in their command form when unknown_commands delimit.
+extern Library* inner_com;
+extern bool delimit_unknown_commands;
+extern bool skipped_math;
+extern bool report_unclosed_environments;
+extern CharacterSet closing_members;
+extern CharacterSet inner_letter_members;
+// The abbreviations, and the characters other than letters that they hold.
+extern const char** abbreviations;
+extern std::int32_t abbreviation_count;
+extern CharacterSet abbreviation_marks;
+
+// Where the last escape character of the text stood, and the escape of the last "begin".
+extern std::int64_t escape_line;
+extern std::int64_t escape_column;
+extern std::int64_t environment_line;
+extern std::int64_t environment_column;
+
+// The byte at `offset` from the current token's own byte (negative: before it), or -1 when
+// it is not at hand: the start of the text, or further back than the reader keeps.
+int byte_at(std::ptrdiff_t offset);
+
+inline bool is_letter_at(std::ptrdiff_t offset) {
+    const int c = byte_at(offset);
+    return c >= 0 && catcodes[static_cast<std::size_t>(c)].catcode == Catcode::letter;
+}
+
+// Hooks of the LaTeX keywords in the modes.
+// A command or environment with arguments ends the word before it and reads them.
+Step begin_arguments(const ArgumentCommand& command, std::int64_t line, std::int64_t column);
+// A math shift or \( \[ opens math that is passed over; the current token is the opener.
+enum class MathOpener { dollar, parenthesis, bracket };
+Step begin_math(MathOpener opener, std::int64_t line, std::int64_t column);
+// Whether the current token, a mark, belongs to an abbreviation in the text: one of marks
+// only, or one with letters written as a whole word.
+enum class Abbreviation { none, marks, word };
+Abbreviation abbreviation_here();
+inline bool in_abbreviation() {
+    return is_one_of(abbreviation_marks, actualtoken.character) &&
+           abbreviation_here() != Abbreviation::none;
+}
+// In other_mode: a closing bracket that ends an optional argument checked as text.
+bool closes_bracket();
+Step close_bracket();
+// The name of a control word with arguments, or null.
+const ArgumentCommand* arguments_of(const Library* list, const char* name);
+
 // The scanner modes, one function each.
 Step run_text_mode();
 Step run_space_mode();
@@ -192,6 +250,9 @@ Step run_begin_mode();
 Step run_skipped_env_mode();
 Step run_end_mode();
 Step run_active_mode();
+Step run_argument_mode();
+Step run_math_mode();
+Step run_bracket_mode();
 
 // The punctuation step of other_mode and the extra-space check of space_mode.
 Step punctuation_step();

@@ -20,22 +20,44 @@ void make_members(CharacterSet& members, const std::array<char, 256>& set) {
     members[0] = false;  // the set's terminator is no member
 }
 
+namespace {
+
+bool is_spacing(const CatcodeEntry& entry) {
+    return entry.catcode == Catcode::space || entry.catcode == Catcode::endofline ||
+           (entry.character >= '0' && entry.character <= '9') ||
+           entry.catcode == Catcode::alignmenttab || entry.catcode == Catcode::endgroup;
+}
+
+}  // namespace
+
 Step punctuation_step() {
     const unsigned char mark = actualtoken.character;
+    const bool abbreviated = in_abbreviation();
     consume();
     if (current_is(Catcode::end_of_file)) return Step::end_of_text;
-    if (is_one_of(sentenceend_members, mark) && !current_is_digit()) *sentence_flag = 1;
-    const bool spaced = current_is(Catcode::space) || current_is(Catcode::endofline) ||
-                        current_is_digit() || current_is(Catcode::alignmenttab) ||
-                        current_is(Catcode::endgroup);
+    if (!abbreviated && is_one_of(sentenceend_members, mark) && !current_is_digit()) *sentence_flag = 1;
+    bool spaced = is_spacing(actualtoken);
+    std::int64_t column = actkolnummer;
+    if (!spaced && is_one_of(closing_members, actualtoken.character)) {
+        // What follows the closing characters decides, as after the mark itself.
+        std::ptrdiff_t at = 1;
+        int c = byte_at(at);
+        while (c >= 0 && (is_one_of(closing_members, static_cast<unsigned char>(c)) ||
+                          catcodes[static_cast<std::size_t>(c)].catcode == Catcode::ignored)) {
+            c = byte_at(++at);
+        }
+        spaced = c < 0 || is_spacing(catcodes[static_cast<std::size_t>(c)]);
+        column += at;
+    }
     // The message text stays byte for byte as it is: editors and scripts match it.
-    if (!spaced) report_line(outputfile, zeilennummer, actkolnummer, "missing space after %c", mark);
+    if (!spaced && !abbreviated) report_line(outputfile, zeilennummer, column, "missing space after %c", mark);
     pop();
     return Step::again;
 }
 
 void check_extra_space() {
-    if (punctuation_check != 0 && is_one_of(punctuation_members, actualtoken.character)) {
+    if (punctuation_check != 0 && is_one_of(punctuation_members, actualtoken.character) &&
+        !in_abbreviation()) {
         // The message text stays byte for byte as it is.
         report_line(outputfile, zeilennummer, actkolnummer, "extra space before %c",
                     actualtoken.character);
@@ -54,6 +76,10 @@ int check_first_char(const char* word) {
         const unsigned char* end = p;
         while (*end != 0 && *end != '@') ++end;
         if (*end == '@') ++end;
+        // An accent's expansion is a capital when its letter is one.
+        if (end - p == 4 && p[0] == '\\' && is_one_of(accent_members, p[1]) && p[3] == '@' &&
+            isupper(p[2]) != 0)
+            return 1;
         std::array<char, name_size> piece;
         const auto length = std::min(static_cast<std::size_t>(end - p), name_size - 1);
         std::memcpy(piece.data(), p, length);

@@ -48,9 +48,18 @@ Step run_text_mode() {
         actkolnummer = column;
         text_pos = next;
         consume();
+        // A character between two letters that belongs to the word, as the apostrophe of
+        // "doesn't": the run goes on through it.
+        if (is_one_of(inner_letter_members, actualtoken.character) && !current_is(Catcode::letter) &&
+            is_letter_at(1)) {
+            append(actualtoken.character);
+            consume();
+        }
     }
     switch (actualtoken.catcode) {
         case Catcode::escape:
+            escape_line = zeilennummer + zeilenoffset;
+            escape_column = actkolnummer;
             push(Mode::escape_mode);
             append(actualtoken.character);
             consume();
@@ -63,9 +72,23 @@ Step run_text_mode() {
             pop();
             consume();
             return Step::again;
-        case Catcode::mathshift: consume(); return Step::again;
+        case Catcode::mathshift:
+            if (skipped_math) {
+                return begin_math(MathOpener::dollar, zeilennummer + zeilenoffset, actkolnummer);
+            }
+            consume();
+            return Step::again;
         case Catcode::other:
-        case Catcode::alignmenttab: push(Mode::other_mode); return end_word();
+        case Catcode::alignmenttab:
+            push(Mode::other_mode);
+            // The letters of an abbreviation are no word to look up.
+            if (is_one_of(abbreviation_marks, actualtoken.character) &&
+                abbreviation_here() == Abbreviation::word) {
+                write_pos = word_start;
+                letter_count = 0;
+                return Step::again;
+            }
+            return end_word();
         case Catcode::endofline:
         case Catcode::space: push(Mode::space_mode); return end_word();
         case Catcode::active: push(Mode::active_mode); return Step::again;
@@ -87,6 +110,7 @@ Step run_space_mode() {
 }
 
 Step run_other_mode() {
+    if (actualtoken.character == ']' && closes_bracket()) return close_bracket();
     if (punctuation_check == 0 || !is_one_of(punctuation_members, actualtoken.character)) {
         consume();
         pop();
@@ -120,6 +144,9 @@ Step dispatch() {
         case Mode::comment_mode: return run_comment_mode();
         case Mode::active_mode: return run_active_mode();
         case Mode::end_mode: return run_end_mode();
+        case Mode::argument_mode: return run_argument_mode();
+        case Mode::math_mode: return run_math_mode();
+        case Mode::bracket_mode: return run_bracket_mode();
     }
     return Step::again;
 }

@@ -3,7 +3,7 @@
 # status and every file in the work directory byte for byte with the case's expected/ folder.
 # Anything on standard error fails the case, and so does a file the run leaves that expected/
 # does not list.
-#   -DPROGRAM=<binary> -DCASE=<source dir of the case> -DWORK=<work dir>
+#   -DPROGRAM=<binary> -DCASE=<source dir of the case> -DWORK=<work dir> [-DPREPEND_INFO=<file>]
 # Case files: args (one argument per line), env (optional, KEY=VALUE per line), fsize
 # (optional, a file size limit in 512-byte blocks; SIGXFSZ is ignored), any input files,
 # expected/stdout, expected/status and expected/<every file the run writes or changes>.
@@ -30,6 +30,18 @@ foreach(f IN LISTS inputs)
   file(COPY "${CASE}/${f}" DESTINATION "${dir}")
   list(APPEND input_files "${f}")
 endforeach()
+
+# With -DPREPEND_INFO=<file>, every info file of the case begins with that file's entries: the
+# case then shows that those entries change nothing.
+if(DEFINED PREPEND_INFO)
+  file(READ "${PREPEND_INFO}" prepended)
+  foreach(f IN LISTS input_files)
+    if(f MATCHES "\\.inf$")
+      file(READ "${WORK}/${f}" original)
+      file(WRITE "${WORK}/${f}" "${prepended}${original}")
+    endif()
+  endforeach()
+endif()
 
 set(args "")
 if(EXISTS "${CASE}/args")

@@ -1,6 +1,7 @@
 // Tests of the scanner's LaTeX keywords, each case a short text checked by the real check run
 // with its info file: the exact report, unknown words included, is compared.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,10 +45,9 @@ struct Checked {
 };
 
 // Checks the text with the info file and the known words through the real check run, with
-// the report in a file and the console out of the way; -n unless a list name is given.
-Checked check(const std::string& info, const std::string& text,
-              const std::vector<std::string>& known = {},
-              spelvane::Options options = spelvane::default_options) {
+// the report in a file; the console goes where standard output goes.
+Checked run_check(const std::string& info, const std::string& text,
+                  const std::vector<std::string>& known, spelvane::Options options) {
     Folder folder;
     write_file(folder / "text.tex", text);
     write_file(folder / "my.inf", info);
@@ -65,16 +65,24 @@ Checked check(const std::string& info, const std::string& text,
     };
     options.checking = true;
     options.newlibcreate = false;
+    const int status = spelvane::check_run(options, run);
+    return {status, read_file(report)};
+}
+
+// The same with the console out of the way.
+Checked check(const std::string& info, const std::string& text,
+              const std::vector<std::string>& known = {},
+              spelvane::Options options = spelvane::default_options) {
     std::fflush(stdout);
     const int saved = ::dup(1);
     std::FILE* console = std::tmpfile();
     ::dup2(::fileno(console), 1);
-    const int status = spelvane::check_run(options, run);
+    const Checked checked = run_check(info, text, known, options);
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);
     std::fclose(console);
-    return {status, read_file(report)};
+    return checked;
 }
 
 struct Case {
@@ -132,6 +140,191 @@ TEST(LetterExpansions, ACharacterStandsForItsTextAndTakesNoParameter) {
                              // A later active entry for the character replaces its expansion.
                              {"a;b \n", "1:4:active  ; with unknown parameter b\n"},
                          });
+}
+
+TEST(Arguments, EachLetterOfAPattern) {
+    const std::string info =
+        "command_arguments \\cite:op\ncommand_arguments \\footnote:oP\ncommand_arguments \\item:O\n"
+        "command_arguments \\url:v\ncommand_arguments \\verb:v\ncommand_arguments \\href:vP\n"
+        "command_arguments \\label:p\ncommand_arguments \\\\:o\n";
+    expect_reports(info, {
+        // p: a group, passed over; o: optional, passed over when present
+        {"see \\cite{knuth:84} and \\cite[p.~3]{x,y} now \n", "1:1:see\n1:21:and\n1:42:now\n"},
+        // p without braces: the one token or control sequence that follows
+        {"ab \\label x cd \\label\\foo ef \n", "1:1:ab\n1:13:cd\n1:27:ef\n"},
+        // blanks and one line end between the arguments; a starred form
+        {"ab \\cite *\n  [x] \n {y} cd \n", "1:1:ab\n3:6:cd\n"},
+        // P and O: checked as text; the command ends the word before it
+        {"wor\\footnote[2]{Tezt} \\item[Lable] here \n", "1:1:wor\n1:17:tezt\n1:29:lable\n1:36:here\n"},
+        // o absent: nothing after the command is taken
+        {"ab \\item cd \n", "1:1:ab\n1:10:cd\n"},
+        // v: a group, or up to the next occurrence of its first character
+        {"ab \\url{http://x.org/%7E{a}} \\verb|a{b%c| \\verb+d+ cd \n", "1:1:ab\n1:52:cd\n"},
+        {"\\href{http://x.y/a.b}{the Tezt}. \n", "1:23:the\n1:27:tezt\n"},
+        // a control symbol with arguments
+        {"ab\\\\[2pt] cd \n", "1:1:ab\n1:11:cd\n"},
+    });
+}
+
+TEST(Arguments, GroupsNestAndCommentsAreCommentsInside) {
+    const std::string info = "command_arguments \\label:p\n";
+    expect_reports(info, {
+        {"ab \\label{x{y}z} cd \n", "1:1:ab\n1:18:cd\n"},
+        {"ab \\label{x% a } brace\ny} cd \n", "1:1:ab\n2:4:cd\n"},
+        {"ab \\label{x\\}y} cd \n", "1:1:ab\n1:17:cd\n"},
+    });
+}
+
+TEST(Arguments, AnUnclosedArgumentEndsAtTheEndOfItsParagraph) {
+    const std::string info =
+        "command_arguments \\ref:p\ncommand_arguments \\cite:op\ncommand_arguments \\verb:v\n"
+        "command_arguments \\footnote:P\n";
+    expect_reports(info, {
+        {"ab \\ref{x\ny z\n  \nafter it \n",
+         "1:1:ab\n1:4:unclosed argument of \\ref\n4:1:after\n4:7:it\n"},
+        {"ab\n   \\cite[x\n\nthen \n", "1:1:ab\n2:4:unclosed argument of \\cite\n4:1:then\n"},
+        {"ab \\ref{x y\n", "1:1:ab\n1:4:unclosed argument of \\ref\n"},
+        // a verbatim argument ends with its line
+        {"ab \\verb|x y\nnext \n", "1:1:ab\n1:4:unclosed argument of \\verb\n2:1:next\n"},
+        // an empty line before a mandatory argument ends the arguments without a report
+        {"ab \\ref\n\nnext \n", "1:1:ab\n3:1:next\n"},
+        // a checked argument is a group like any other
+        {"ab \\footnote{x y\n\nnext \n", "1:1:ab\n3:1:next\n"},
+    });
+}
+
+TEST(Arguments, EnvironmentArgumentsFollowTheBegin) {
+    const std::string info =
+        "environment_arguments tabular:op\nenvironment_arguments minipage:ooop\n"
+        "environment_arguments figure:o\n";
+    expect_reports(info, {
+        {"\\begin{tabular}{|l|c|} ab & cd \\end{tabular}\n", "1:24:ab\n1:29:cd\n"},
+        {"\\begin{minipage}[t]{0.5\\textwidth} ab \n", "1:36:ab\n"},
+        {"\\begin{figure}[htb] ab\n\\begin{figure} cd \n", "1:21:ab\n2:16:cd\n"},
+        {"\\begin{tabular}{l\n\nab \n", "1:1:unclosed argument of tabular\n3:1:ab\n"},
+    });
+}
+
+TEST(Environments, AnUnclosedSkippedEnvironmentIsReportedWhenAsked) {
+    const std::string text = "ab\n  \\begin{verbatim*} x\n\\end{verbatimx}\n";
+    expect_reports("skipped_environment verbatim\nunclosed_environments report\n",
+                   {{text, "1:1:ab\n2:3:unclosed environment verbatim*\n"},
+                    {"\\begin{verbatim}x\\end{verbatim} ab \n", "1:33:ab\n"}});
+    expect_reports("skipped_environment verbatim\n", {{text, "1:1:ab\n"}});
+}
+
+TEST(Math, EveryOpenerIsPassedOverToItsCloser) {
+    const std::string info = "skipped_math yes\n";
+    expect_reports(info, {
+        {"ab $x,y. z$ cd \\(a.b\\) ef \\[c,d\\] gh $$e.f$$ ij \n",
+         "1:1:ab\n1:13:cd\n1:24:ef\n1:35:gh\n1:46:ij\n"},
+        {"ab $\\$x$ cd $x % $\n y$ ef \n", "1:1:ab\n1:10:cd\n2:5:ef\n"},
+        {"ab$x$cd \n", "1:1:ab\n1:6:cd\n"},
+        {"ab $x\n  \ncd \n", "1:1:ab\n1:4:unclosed math\n3:1:cd\n"},
+        {"ab \\[x\n", "1:1:ab\n1:4:unclosed math\n"},
+    });
+    // without the keyword a math shift is part of the word, as always
+    expect_reports("", {{"ab$x$cd \n", "1:6:abxcd\n"}});
+}
+
+TEST(Punctuation, ClosingCharactersNeitherReportNorHideASentenceEnd) {
+    const std::string info = "closing )]'\"\n";
+    const std::vector<std::string> known = {"end", "next", "see", "there", "then"};
+    expect_reports(info,
+                   {
+                       {"End.'' Next \n", ""},
+                       {"(See there.) Then \n", ""},
+                       {"End.'' next \n", "1:8:capital letter expected after presumed end of sentence\n"},
+                       {"End.)Next \n", "1:6:missing space after .\n"},
+                   },
+                   known, Capitals::checked);
+}
+
+TEST(Punctuation, AbbreviationsAsWholeWords) {
+    const std::string info =
+        "abbreviation e.g.\nabbreviation Fig.\nabbreviation ...\nabbreviation z.B.\n";
+    const std::vector<std::string> known = {"the", "shows", "wait", "then", "configure", "this"};
+    expect_reports(info,
+                   {
+                       {"See e.g. the \n", "1:1:see\n"},
+                       {"See e.g., the \n", "1:1:see\n"},
+                       {"See E.g. the \n", "1:1:see\n"},
+                       {"See Fig. 3 shows \n", "1:1:see\n"},
+                       {"wait... then \n", "1:1:capital letter expected after presumed end of sentence\n"},
+                       {"Wait ... then \n", ""},
+                       {"Wait z.B. the \n", ""},
+                       // not a whole word, or in another letter case: an ordinary full stop
+                       {"Configure. this \n", "1:12:capital letter expected after presumed end of sentence\n"},
+                       {"See E.G. the \n", "1:1:see\n1:7:missing space after .\n"
+                                            "1:10:capital letter expected after presumed end of sentence\n"},
+                   },
+                   known, Capitals::checked);
+}
+
+TEST(Words, InnerLettersStandBetweenTwoLetters) {
+    expect_reports("inner_letter '\n", {
+        {"doesn't students' ''quoted'' a'b \n", "1:1:doesn't\n1:9:students\n1:21:quoted\n1:30:a'b\n"},
+        {"it's 'tis o'\n", "1:1:it's\n1:7:tis\n"},
+    });
+}
+
+TEST(Words, UnknownCommandsDelimitUnlessInner) {
+    const std::string info = "unknown_commands delimit\ninner_command \\ss\n";
+    expect_reports(info, {
+        {"\\LaTeX dcoument {\\em very} Stra\\ss e \\\"a\\-b \n",
+         "1:8:dcoument\n1:22:very\n1:36:stra\\ss@e\n1:43:\\\"a\\-@b\n"},
+    });
+    expect_reports("", {{"\\LaTeX dcoument \n", "1:8:\\latex@dcoument\n"}});
+}
+
+// Runs the check in a child process, for info files that end it; its status and console.
+struct Ended {
+    int status;
+    std::string console;
+};
+
+Ended check_in_child(const std::string& info) {
+    std::FILE* console = std::tmpfile();
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(::fileno(console), 1);
+        run_check(info, "ab \n", {}, spelvane::default_options);
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::rewind(console);
+    std::string out;
+    for (int c; (c = std::fgetc(console)) != EOF;) out.push_back(static_cast<char>(c));
+    std::fclose(console);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(InfoFile, ABadPatternIsAnInvalidEntry) {
+    struct Row {
+        std::string info, console;
+    };
+    const Row rows[] = {
+        {"command_arguments \\cite:opx\n", "\nInvalid entry command_arguments \\cite:opx; check infofile\n"},
+        {"command_arguments \\cite\n", "\nInvalid entry command_arguments \\cite; check infofile\n"},
+        {"command_arguments \\:p\n", "\nInvalid entry command_arguments \\:p; check infofile\n"},
+        {"environment_arguments :p\n", "\nInvalid entry environment_arguments :p; check infofile\n"},
+        {"skipped_math maybe\n", "\nInvalid entry skipped_math maybe; check infofile\n"},
+        {"unclosed_environments yes\n", "\nInvalid entry unclosed_environments yes; check infofile\n"},
+        {"unknown_commands drop\n", "\nInvalid entry unknown_commands drop; check infofile\n"},
+        {"abbreviation 123456789012345678901234567890123\n",
+         "\nInvalid entry abbreviation 123456789012345678901234567890123; check infofile\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.info);
+        const Ended ended = check_in_child(r.info);
+        EXPECT_EQ(1, ended.status);
+        // The progress of the opened files comes first, on the same line.
+        const std::size_t line_end = ended.console.find('\n');
+        EXPECT_EQ(r.console, ended.console.substr(line_end == std::string::npos ? 0 : line_end));
+    }
 }
 
 }  // namespace

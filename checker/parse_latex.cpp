@@ -1,0 +1,389 @@
+// The LaTeX keywords of the info file at work: the arguments of commands and environments,
+// passed over or checked as text; math passed over; abbreviations; and the report lines of
+// an argument or math that a paragraph leaves open.
+#include <cstring>
+
+#include "parse_internal.h"
+#include "report.h"
+
+namespace spelvane {
+
+Library* argument_com = nullptr;
+Library* argument_env = nullptr;
+ArgumentCommand** argument_commands = nullptr;
+Library* inner_com = nullptr;
+bool delimit_unknown_commands = false;
+bool skipped_math = false;
+bool report_unclosed_environments = false;
+CharacterSet closing_members{};
+CharacterSet inner_letter_members{};
+const char** abbreviations = nullptr;
+std::int32_t abbreviation_count = 0;
+CharacterSet abbreviation_marks{};
+std::int64_t escape_line = 0;
+std::int64_t escape_column = 0;
+std::int64_t environment_line = 0;
+std::int64_t environment_column = 0;
+
+namespace {
+
+// The arguments still to read of one command, kept beside its entry of the mode stack, so
+// that a checked argument may hold further commands with arguments.
+struct ArgumentState {
+    const ArgumentCommand* command;
+    std::int32_t next;          // the letter to read next
+    std::int64_t line;          // of the command's escape character
+    std::int64_t column;
+    int saved_sentence;         // the sentence flag when a checked argument began, or -1
+};
+std::array<ArgumentState, 100> argument_state{};
+
+struct MathState {
+    MathOpener opener;
+    bool display;  // $$ ... $$
+    std::int64_t line;
+    std::int64_t column;
+};
+MathState math{};
+
+enum class Skip { closed, paragraph_end, end_of_text };
+
+// At an end of line inside a passed-over argument or math: 1 when an empty line follows,
+// which ends the paragraph; its end of line then stays current.
+bool paragraph_ends() {
+    consume();
+    while (current_is(Catcode::space)) consume();
+    return current_is(Catcode::endofline);
+}
+
+// Blanks and at most one line end before a mandatory argument; false when an empty line or
+// the end of the text comes first.
+bool skip_to_argument() {
+    bool line_end = false;
+    for (;;) {
+        if (current_is(Catcode::space)) {
+            consume();
+        } else if (current_is(Catcode::endofline)) {
+            if (line_end) return false;
+            line_end = true;
+            consume();
+        } else {
+            return !current_is(Catcode::end_of_file);
+        }
+    }
+}
+
+// 1 when an optional argument follows: a "[" after blanks and at most one line end. Only
+// looks; nothing is consumed.
+bool optional_ahead() {
+    bool line_end = false;
+    for (std::ptrdiff_t at = 0;; ++at) {
+        CatcodeEntry entry = actualtoken;
+        if (at > 0) {
+            const int c = byte_at(at);
+            if (c < 0) return false;
+            entry = catcodes[static_cast<std::size_t>(c)];
+        }
+        if (entry.catcode == Catcode::space || entry.catcode == Catcode::ignored) continue;
+        if (entry.catcode != Catcode::endofline) return entry.character == '[';
+        if (line_end) return false;
+        line_end = true;
+    }
+}
+
+// Passes over a brace group (the current token is its opening brace) or an optional
+// argument (the current token is its "["), up to the brace that closes the group or the "]"
+// outside braces. Escaped characters and comments count for nothing.
+Skip skip_balanced(bool bracket) {
+    std::int32_t depth = bracket ? 0 : 1;
+    consume();
+    for (;;) {
+        switch (actualtoken.catcode) {
+            case Catcode::begingroup:
+                ++depth;
+                consume();
+                break;
+            case Catcode::endgroup:
+                consume();
+                if (depth > 0 && --depth == 0 && !bracket) return Skip::closed;
+                break;
+            case Catcode::escape:
+                consume();
+                if (!current_is(Catcode::end_of_file) && !current_is(Catcode::endofline)) consume();
+                break;
+            case Catcode::comment:
+                while (!current_is(Catcode::endofline) && !current_is(Catcode::end_of_file)) consume();
+                break;
+            case Catcode::endofline:
+                if (paragraph_ends()) return Skip::paragraph_end;
+                break;
+            case Catcode::end_of_file: return Skip::end_of_text;
+            case Catcode::letter:
+            case Catcode::mathshift:
+            case Catcode::alignmenttab:
+            case Catcode::space:
+            case Catcode::other:
+            case Catcode::active:
+            case Catcode::ignored:
+                if (bracket && depth == 0 && actualtoken.character == ']') {
+                    consume();
+                    return Skip::closed;
+                }
+                consume();
+                break;
+        }
+    }
+}
+
+// A verbatim argument: a brace group in which only braces count, or everything up to the
+// next occurrence of the character that begins it, on the same line.
+Skip skip_verbatim() {
+    if (current_is(Catcode::begingroup)) {
+        std::int32_t depth = 1;
+        consume();
+        for (;;) {
+            if (current_is(Catcode::end_of_file)) return Skip::end_of_text;
+            if (current_is(Catcode::endofline)) {
+                if (paragraph_ends()) return Skip::paragraph_end;
+                continue;
+            }
+            if (current_is(Catcode::begingroup)) ++depth;
+            if (current_is(Catcode::endgroup) && --depth == 0) {
+                consume();
+                return Skip::closed;
+            }
+            consume();
+        }
+    }
+    const Token delimiter = actualtoken;
+    consume();
+    while (actualtoken.character != delimiter.character ||
+           actualtoken.catcode != delimiter.catcode) {
+        if (current_is(Catcode::end_of_file)) return Skip::end_of_text;
+        if (current_is(Catcode::endofline)) return Skip::paragraph_end;  // the line ends it
+        consume();
+    }
+    consume();
+    return Skip::closed;
+}
+
+// One token, or a control sequence with its name, as an argument without braces.
+void skip_token() {
+    if (current_is(Catcode::escape)) {
+        consume();
+        if (current_is(Catcode::letter)) {
+            while (current_is(Catcode::letter)) consume();
+            return;
+        }
+        if (current_is(Catcode::end_of_file) || current_is(Catcode::endofline)) return;
+    }
+    consume();
+}
+
+void report_unclosed_argument(const ArgumentState& state) {
+    report_line(outputfile, state.line, state.column, "unclosed argument of %s",
+                state.command->name);
+}
+
+Step after_skip(Skip skip) {
+    switch (skip) {
+        case Skip::closed: return Step::again;
+        case Skip::paragraph_end:
+            report_unclosed_argument(argument_state[static_cast<std::size_t>(mode)]);
+            pop();  // the check goes on after the empty line, the other arguments forgotten
+            return Step::again;
+        case Skip::end_of_text:
+            report_unclosed_argument(argument_state[static_cast<std::size_t>(mode)]);
+            return Step::end_of_text;
+    }
+    return Step::again;
+}
+
+// A checked argument is text inside a group of its own; a sentence that ends in it, as a
+// footnote's does, ends none of the text around it.
+void check_as_text(ArgumentState& state) {
+    state.saved_sentence = *sentence_flag;
+}
+
+int ascii_upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+bool is_letter_byte(int c) {
+    return c >= 0 && catcodes[static_cast<std::size_t>(c)].catcode == Catcode::letter;
+}
+
+// 1 when the abbreviation, its character `at` being the current token, is in the text: in
+// its letter case or with a capital first letter, and, unless it is made of marks only, as a
+// whole word.
+bool spelled_here(const char* abbreviation, std::size_t length, std::size_t at, bool has_letters) {
+    const auto start = -static_cast<std::ptrdiff_t>(at);
+    for (std::size_t k = 0; k < length; ++k) {
+        const int c = byte_at(start + static_cast<std::ptrdiff_t>(k));
+        const int want = static_cast<unsigned char>(abbreviation[k]);
+        if (c != want && (k > 0 || c != ascii_upper(want))) return false;
+    }
+    if (!has_letters) return true;
+    return !is_letter_byte(byte_at(start - 1)) &&
+           !is_letter_byte(byte_at(start + static_cast<std::ptrdiff_t>(length)));
+}
+
+}  // namespace
+
+const ArgumentCommand* arguments_of(const Library* list, const char* name) {
+    const std::int32_t id = library_count_of(list, name);
+    return id > 0 ? argument_commands[id - 1] : nullptr;
+}
+
+Step begin_arguments(const ArgumentCommand& command, std::int64_t line, std::int64_t column) {
+    push(Mode::argument_mode);
+    argument_state[static_cast<std::size_t>(mode)] = {
+        .command = &command, .next = 0, .line = line, .column = column, .saved_sentence = -1};
+    return end_word();
+}
+
+Step run_argument_mode() {
+    ArgumentState& state = argument_state[static_cast<std::size_t>(mode)];
+    if (state.saved_sentence >= 0) {
+        // A sentence end inside the argument is none of the text around it.
+        if (state.saved_sentence == 0) *sentence_flag = 0;
+        state.saved_sentence = -1;
+    }
+    const char letter = state.command->letters[state.next];
+    if (letter == '\0') {
+        pop();
+        return Step::again;
+    }
+    ++state.next;
+    if (letter == 'o' || letter == 'O') {
+        if (!optional_ahead()) return Step::again;
+        while (actualtoken.character != '[') consume();
+        if (letter == 'o') return after_skip(skip_balanced(true));
+        consume();
+        check_as_text(state);
+        push(Mode::bracket_mode);
+        push(Mode::text_mode);
+        return Step::again;
+    }
+    if (!skip_to_argument()) {  // an empty line or the end: no more arguments
+        pop();
+        return Step::again;
+    }
+    if (letter == 'v') return after_skip(skip_verbatim());
+    if (!current_is(Catcode::begingroup)) {
+        if (letter == 'P') {  // the one token is text, like any other
+            pop();
+            return Step::again;
+        }
+        skip_token();
+        return Step::again;
+    }
+    if (letter == 'p') return after_skip(skip_balanced(false));
+    check_as_text(state);
+    push(Mode::text_mode);
+    consume();
+    return Step::again;
+}
+
+bool closes_bracket() {
+    return mode >= stack_bottom + 2 &&
+           mode_stack[static_cast<std::size_t>(mode - 1)] == Mode::text_mode &&
+           mode_stack[static_cast<std::size_t>(mode - 2)] == Mode::bracket_mode;
+}
+
+Step close_bracket() {
+    pop();  // other_mode
+    pop();  // the text of the argument
+    return Step::again;
+}
+
+// The "]" that ends the checked optional argument is current; a stray brace may have ended
+// its text before it.
+Step run_bracket_mode() {
+    if (actualtoken.character == ']') consume();
+    pop();
+    return Step::again;
+}
+
+Step begin_math(MathOpener opener, std::int64_t line, std::int64_t column) {
+    math = {.opener = opener, .display = false, .line = line, .column = column};
+    if (opener == MathOpener::dollar) {
+        push(Mode::math_mode);
+    } else {
+        drop_escape();
+        replace(Mode::math_mode);
+    }
+    return end_word();
+}
+
+// Nothing between the math shifts is checked; escaped characters and comments cannot end it.
+Step run_math_mode() {
+    consume();
+    if (math.opener == MathOpener::dollar && current_is(Catcode::mathshift)) {
+        math.display = true;
+        consume();
+    }
+    for (;;) {
+        switch (actualtoken.catcode) {
+            case Catcode::mathshift:
+                consume();
+                if (math.opener != MathOpener::dollar) break;
+                if (math.display) {
+                    if (!current_is(Catcode::mathshift)) break;
+                    consume();
+                }
+                pop();
+                return Step::again;
+            case Catcode::escape: {
+                consume();
+                const unsigned char closer = math.opener == MathOpener::parenthesis ? ')' : ']';
+                if (math.opener != MathOpener::dollar && actualtoken.character == closer &&
+                    current_is(Catcode::other)) {
+                    consume();
+                    pop();
+                    return Step::again;
+                }
+                if (!current_is(Catcode::end_of_file) && !current_is(Catcode::endofline)) consume();
+                break;
+            }
+            case Catcode::comment:
+                while (!current_is(Catcode::endofline) && !current_is(Catcode::end_of_file)) consume();
+                break;
+            case Catcode::endofline:
+                if (paragraph_ends()) {
+                    report_line(outputfile, math.line, math.column, "unclosed math");
+                    pop();
+                    return Step::again;
+                }
+                break;
+            case Catcode::end_of_file:
+                report_line(outputfile, math.line, math.column, "unclosed math");
+                return Step::end_of_text;
+            case Catcode::begingroup:
+            case Catcode::endgroup:
+            case Catcode::alignmenttab:
+            case Catcode::space:
+            case Catcode::letter:
+            case Catcode::other:
+            case Catcode::active:
+            case Catcode::ignored: consume(); break;
+        }
+    }
+}
+
+Abbreviation abbreviation_here() {
+    const unsigned char mark = actualtoken.character;
+    for (std::int32_t i = 0; i < abbreviation_count; ++i) {
+        const char* abbreviation = abbreviations[i];
+        const std::size_t length = std::strlen(abbreviation);
+        bool has_letters = false;
+        for (std::size_t k = 0; k < length; ++k)
+            has_letters = has_letters || is_letter_byte(static_cast<unsigned char>(abbreviation[k]));
+        for (std::size_t at = 0; at < length; ++at) {
+            if (static_cast<unsigned char>(abbreviation[at]) == mark &&
+                spelled_here(abbreviation, length, at, has_letters))
+                return has_letters ? Abbreviation::word : Abbreviation::marks;
+        }
+    }
+    return Abbreviation::none;
+}
+
+}  // namespace spelvane
