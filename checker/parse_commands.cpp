@@ -238,11 +238,22 @@ Step run_begin_mode() {
         replace(Mode::skipped_env_mode);
         return Step::again;
     }
-    if (actualtoken.character == '*') consume();
+    const bool starred = actualtoken.character == '*';
+    if (starred) consume();
     while (current_is(Catcode::endgroup)) consume();
     pop();
-    if (const ArgumentCommand* command = arguments_of(argument_env, environment_name.data());
-        command != nullptr) {
+    // A starred environment may take other arguments than its plain form (tabular*).
+    const ArgumentCommand* command = nullptr;
+    if (starred && argument_env->node_count > 0) {
+        std::array<char, name_size + 1> starred_name;
+        const std::size_t length = std::strlen(environment_name.data());
+        std::memcpy(starred_name.data(), environment_name.data(), length);
+        starred_name[length] = '*';
+        starred_name[length + 1] = '\0';
+        command = arguments_of(argument_env, starred_name.data());
+    }
+    if (command == nullptr) command = arguments_of(argument_env, environment_name.data());
+    if (command != nullptr) {
         drop_escape();  // the escape of "begin" ends no word of its own here
         return begin_arguments(*command, environment_line, environment_column);
     }

@@ -127,6 +127,7 @@ const Keyword* keyword_of(std::string_view word) {
 struct InfoReader {
     std::FILE* stream;
     bool ended;
+    int after_word;  // the character that ended the last word
 };
 
 // EOF at the end of the info file, at a read error and at a Ctrl-Z byte.
@@ -160,6 +161,7 @@ bool read_word(InfoReader& r, std::string& word) {
         word.push_back(static_cast<char>(c));
         c = info_get(r);
     }
+    r.after_word = c;
     const std::size_t nul = word.find('\0');
     if (nul != std::string::npos) word.resize(nul);
     return true;
@@ -446,6 +448,12 @@ InfoResult read_entries(InfoReader& r) {
     std::string keyword;
     std::string argument;
     while (read_word(r, keyword)) {
+        // A word beginning with "%" where a keyword stands makes the rest of its line a
+        // comment; such a word was never a keyword.
+        if (!keyword.empty() && keyword[0] == '%') {
+            for (int c = r.after_word; c != '\n' && c != EOF;) c = info_get(r);
+            continue;
+        }
         if (keyword == "end_of_file") {
             read_word(r, argument);
             return InfoResult::done;
@@ -466,7 +474,7 @@ InfoResult read_entries(InfoReader& r) {
 }
 
 InfoResult read_info(std::FILE* info) {
-    InfoReader r{info, false};
+    InfoReader r{.stream = info, .ended = false, .after_word = EOF};
     try {
         return read_entries(r);
     } catch (const std::bad_alloc&) {

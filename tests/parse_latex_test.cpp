@@ -302,6 +302,13 @@ Ended check_in_child(const std::string& info) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+TEST(InfoFile, APercentSignWhereAKeywordStandsBeginsAComment) {
+    // Were the comments read as entries, b would not be a letter and 1 would be one.
+    expect_reports("% the rest of this line: other b\nother a %comment letter 1\n"
+                   "%\nletter 2\n%last",
+                   {{"ab1 b2 \n", "1:5:b2\n"}});
+}
+
 TEST(InfoFile, ABadPatternIsAnInvalidEntry) {
     struct Row {
         std::string info, console;
