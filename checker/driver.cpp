@@ -1,5 +1,6 @@
 // What the check run and the merge run share: finding a file through SPELL and the installed
-// share directory, ending a run on a failure, writing a word list over a file, and the libhist report.
+// share directory, ending a run on a failure, writing a word list over a file, and the
+// libhist report.
 #include <cstdio>
 
 #include "driver.h"

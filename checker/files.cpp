@@ -45,7 +45,7 @@ std::string files_program_directory() {
     char* real = ::realpath("/proc/self/exe", nullptr);
     if (real == nullptr) return std::string();
     std::string out(real);
-    std::free(real);  // realpath's own allocation
+    std::free(real);                           // realpath's own allocation
     const std::size_t slash = out.rfind('/');  // realpath's result is absolute: there is one
     out.erase(slash == 0 ? 1 : slash);
     return out;

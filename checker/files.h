@@ -1,6 +1,7 @@
 // Files as the checker needs them on this platform: joining a directory with a file name,
-// the program's own directory, opening for reading, telling whether two names are one file, and replacing a file through a
-// temporary file in its directory so that a failed write never destroys the old one.
+// the program's own directory, opening for reading, telling whether two names are one file,
+// and replacing a file through a temporary file in its directory so that a failed write never
+// destroys the old one.
 #pragma once
 
 #include <cstdio>
