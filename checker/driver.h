@@ -43,7 +43,9 @@ struct Run {
     const char* report_name;  // -o, or null for standard output
     std::string list_name;    // the output word list: -l, or derived from the text file name
     const char* spell;        // the SPELL directory, or null
-    std::string share;        // the installed directory of info files and word lists, or empty
+    // The installed directory of info files and word lists, or empty; only main sets it, so
+    // it may be left out where a run is set up.
+    std::string share{};
 };
 
 // The block size of the main and the output word list.

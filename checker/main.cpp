@@ -130,7 +130,6 @@ int main(int argc, char** argv) {
         .report_name = nullptr,
         .list_name = std::string(),
         .spell = std::getenv("SPELL"),
-        .share = std::string(),
     };
     // An empty SPELL names no directory; joined, it would point at the root.
     if (run.spell != nullptr && run.spell[0] == '\0') run.spell = nullptr;
