@@ -1,6 +1,6 @@
 // The check run: opens the text, the report and the info file, sets the scanner up, looks
 // every word of the text up, reports and collects the unknown ones, and writes the output
-// word list.
+// word list; with -e a run that reported anything ends with 2.
 #include <cstdio>
 
 #include "driver.h"
@@ -55,9 +55,8 @@ void check_words(const Options& options, const Library* known, Library* found_no
     }
 }
 
-}  // namespace
-
-int check_run(const Options& options, Run& run) {
+// The run from the opening of the text to the written output word list; the exit status.
+int check_text(const Options& options, Run& run) {
     if (const int status = refuse_to_overwrite_text(options, run); status != 0) return status;
     std::FILE* text = files_open(run.text_name);
     if (text == nullptr) {
@@ -141,6 +140,16 @@ int check_run(const Options& options, Run& run) {
     }
     std::printf(")\n");
     return 0;
+}
+
+}  // namespace
+
+int check_run(const Options& options, Run& run) {
+    report_begin(options.file_names ? run.text_name : nullptr);
+    const int status = check_text(options, run);
+    // -e turns only a success into 2: a failure's status says more.
+    if (status == 0 && options.report_status && report_count() > 0) return 2;
+    return status;
 }
 
 }  // namespace spelvane

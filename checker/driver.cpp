@@ -1,5 +1,6 @@
-// What the check run and the merge run share: finding a file through SPELL, ending a run on a
-// failure, writing a word list over a file, and the libhist report.
+// What the check run and the merge run share: finding a file through SPELL and the installed
+// share directory, ending a run on a failure, writing a word list over a file, and the
+// libhist report.
 #include <cstdio>
 
 #include "driver.h"
@@ -11,8 +12,9 @@ std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening o
         return opening == Opening::readable ? files_open_readable(n) : files_open(n);
     };
     std::FILE* f = open(name);
-    if (f != nullptr || run.spell == nullptr) return f;
-    return open(files_join(run.spell, name).c_str());
+    if (f == nullptr && run.spell != nullptr) f = open(files_join(run.spell, name).c_str());
+    if (f == nullptr && !run.share.empty()) f = open(files_join(run.share, name).c_str());
+    return f;
 }
 
 int driver_fail(Run& run, const char* format, const char* name, int status) {

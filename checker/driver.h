@@ -19,6 +19,8 @@ struct Options {
     bool newlibcreate;        // the unknown words go to the output word list (-n)
     bool library_statistics;  // -h: the histogram libhist is written
     bool punctuation_check;   // the punctuation checks and the sentence ends (-p)
+    bool file_names;          // -f: every report line begins with the text file's name
+    bool report_status;       // -e: a check run that wrote a report line ends with 2
 };
 
 inline constexpr Options default_options{
@@ -29,6 +31,8 @@ inline constexpr Options default_options{
     .newlibcreate = true,
     .library_statistics = false,
     .punctuation_check = true,
+    .file_names = false,
+    .report_status = false,
 };
 
 // What a run works on.
@@ -39,6 +43,9 @@ struct Run {
     const char* report_name;  // -o, or null for standard output
     std::string list_name;    // the output word list: -l, or derived from the text file name
     const char* spell;        // the SPELL directory, or null
+    // The installed directory of info files and word lists, or empty; only main sets it, so
+    // it may be left out where a run is set up.
+    std::string share{};
 };
 
 // The block size of the main and the output word list.
@@ -48,8 +55,8 @@ inline constexpr std::int32_t list_block_size = 30000;
 // directory).
 enum class Opening { plain, readable };
 
-// Opens the plain name, and failing that the name in the SPELL directory; null when neither
-// opens.
+// Opens the plain name, failing that the name in the SPELL directory, and failing that the
+// name in the installed share directory; null when none opens.
 std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening);
 
 // For the two runs: prints the message with the name, deletes the main word list and gives
@@ -60,7 +67,7 @@ int driver_fail(Run& run, const char* format, const char* name, int status);
 int driver_write_word_list(const Library* lib, Replacement* out);
 
 // The check run and the merge run; each deletes the main word list and returns the exit
-// status.
+// status. The merge run writes no report lines, so -f and -e change nothing there.
 int check_run(const Options& options, Run& run);
 int merge_run(const Options& options, Run& run);
 

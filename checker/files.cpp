@@ -1,5 +1,5 @@
-// Files on this platform: the separator of joined names, reading probes, file identity, and
-// the replacement of a file through a temporary file beside it.
+// Files on this platform: the separator of joined names, the program's own directory, reading
+// probes, file identity, and the replacement of a file through a temporary file beside it.
 #include "files.h"
 
 #include <sys/stat.h>
@@ -38,6 +38,16 @@ std::string files_join(std::string_view directory, std::string_view name) {
     std::string out(directory);
     out += separator;
     out += name;
+    return out;
+}
+
+std::string files_program_directory() {
+    char* real = ::realpath("/proc/self/exe", nullptr);
+    if (real == nullptr) return std::string();
+    std::string out(real);
+    std::free(real);                           // realpath's own allocation
+    const std::size_t slash = out.rfind('/');  // realpath's result is absolute: there is one
+    out.erase(slash == 0 ? 1 : slash);
     return out;
 }
 

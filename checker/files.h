@@ -1,6 +1,7 @@
 // Files as the checker needs them on this platform: joining a directory with a file name,
-// opening for reading, telling whether two names are one file, and replacing a file through a
-// temporary file in its directory so that a failed write never destroys the old one.
+// the program's own directory, opening for reading, telling whether two names are one file,
+// and replacing a file through a temporary file in its directory so that a failed write never
+// destroys the old one.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +12,10 @@ namespace spelvane {
 
 // The directory and the name joined with the platform's separator.
 std::string files_join(std::string_view directory, std::string_view name);
+
+// The directory that holds the running program's file, links followed; empty when the system
+// does not tell.
+std::string files_program_directory();
 
 // Opens the name for reading; null when it does not open.
 std::FILE* files_open(const char* name);

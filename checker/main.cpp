@@ -1,5 +1,5 @@
 // The checker's entry: the banner, the usage text, the scan of the command line with the word
-// lists named there, and the choice of the run.
+// lists named there, the installed share directory, and the choice of the run.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +9,8 @@
 namespace spelvane {
 namespace {
 
-// The usage text stays byte for byte as it is, "supress" included.
+// The usage text stays byte for byte as it is, "supress" included; the later options -f and
+// -e are told in the manual page only.
 void print_help() {
     std::printf("possible options:\n");
     std::printf(" -c\tcheck textfile for errors\n");
@@ -93,6 +94,8 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 case 'P': options.first_checking = false; break;
                 case 'n': options.newlibcreate = false; break;
                 case 'h': options.library_statistics = true; break;
+                case 'f': options.file_names = true; break;
+                case 'e': options.report_status = true; break;
                 default:
                     return refuse_command_line(run, "invalid option! aborting...\n");
             }
@@ -130,6 +133,12 @@ int main(int argc, char** argv) {
     };
     // An empty SPELL names no directory; joined, it would point at the root.
     if (run.spell != nullptr && run.spell[0] == '\0') run.spell = nullptr;
+#ifdef SPELVANE_SHARE_FROM_BIN
+    // Only the installed program has a share directory beside it; the build tree's has none.
+    if (const std::string bin = files_program_directory(); !bin.empty()) {
+        run.share = files_join(bin, SPELVANE_SHARE_FROM_BIN);
+    }
+#endif
     std::printf("This is Spelvane %s, a spelling checker for TeX texts\n", SPELVANE_VERSION);
     if (argc <= 2) {
         print_help();

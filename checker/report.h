@@ -1,5 +1,6 @@
 // Report lines: every message about the text is one line "line:column:message", the shape
-// an editor jumps to. This module alone writes that shape.
+// an editor jumps to, with the text file's name and a colon in front when asked (-f). This
+// module alone writes that shape and counts the lines written (-e).
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,17 @@
 
 namespace spelvane {
 
-// Writes the line and column, a colon after each, the message formatted like printf, and a
-// line end.
+// Writes the file name and a colon when one is set, the line and column, a colon after each,
+// the message formatted like printf, and a line end; counts the line.
 void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* format,
                  ...) __attribute__((format(printf, 4, 5)));
+
+// Starts a run's report: the lines that follow begin with the name and a colon, or with
+// nothing for null; the count starts at 0. The name is kept, not copied: it must live as long
+// as lines are written (the check run passes the name of its command line).
+void report_begin(const char* file_name);
+
+// The number of report lines written since report_begin.
+std::int64_t report_count();
 
 }  // namespace spelvane

@@ -1,0 +1,11 @@
+# Spelvane for make: "include spelvane.mk" in your Makefile, then "make spellcheck" checks every
+# .tex file of the folder and stops on the first one with a report line ("make -k spellcheck"
+# checks them all). Set SPELVANE_LISTS to your word lists and SPELVANE_TEX to other files.
+SPELVANE ?= Spelvane
+SPELVANE_LISTS ?= english.twl
+SPELVANE_TEX ?= $(wildcard *.tex)
+
+.PHONY: spellcheck $(addprefix spellcheck/,$(SPELVANE_TEX))
+spellcheck: $(addprefix spellcheck/,$(SPELVANE_TEX))
+$(addprefix spellcheck/,$(SPELVANE_TEX)): spellcheck/%:
+	$(SPELVANE) -c -f -e -n $* $(SPELVANE_LISTS)

@@ -1,0 +1,5 @@
+" Spelvane in Vim: put these two lines into ~/.vim/after/ftplugin/tex.vim (or :source this
+" file); then ":make english.twl" checks the file being edited with the word lists named,
+" ":copen" lists the report and ":cnext" jumps to the next finding.
+setlocal makeprg=Spelvane\ -c\ -f\ %:S\ $*
+setlocal errorformat=%f:%l:%c:%m,%-G%.%#

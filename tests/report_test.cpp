@@ -1,0 +1,61 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+using namespace spelvane;
+
+namespace {
+
+// One report line written to a fresh stream, as exact bytes.
+std::string line_of(const char* file_name, std::int64_t line, std::int64_t column,
+                    const char* word) {
+    std::FILE* f = std::tmpfile();
+    report_begin(file_name);
+    report_line(f, line, column, "%s", word);
+    std::string out = test_util::contents_of(f);
+    std::fclose(f);
+    return out;
+}
+
+}  // namespace
+
+TEST(Report, TheFileNameAndAColonComeFirstOnlyWhenOneIsSet) {
+    struct Case {
+        const char* file_name;
+        std::int64_t line, column;
+        const char* message;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {nullptr, 12, 14, "tezt", "12:14:tezt\n"},
+        {"paper.tex", 12, 14, "tezt", "paper.tex:12:14:tezt\n"},
+        {"chap/a b.tex", 1, 1, "missing space after ,", "chap/a b.tex:1:1:missing space after ,\n"},
+        {"../paper.tex", 2147483648, 1, "wortoverflow", "../paper.tex:2147483648:1:wortoverflow\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(line_of(c.file_name, c.line, c.column, c.message), c.bytes);
+    }
+    report_begin(nullptr);
+}
+
+TEST(Report, EveryLineIsCountedFromTheBeginOfTheReport) {
+    std::FILE* f = std::tmpfile();
+    report_begin(nullptr);
+    EXPECT_EQ(report_count(), 0);
+    report_line(f, 1, 1, "a");
+    report_line(f, 1, 2, "active  %c with unknown parameter %c", '~', 'x');
+    EXPECT_EQ(report_count(), 2);
+    report_begin("paper.tex");
+    EXPECT_EQ(report_count(), 0);
+    report_line(f, 3, 4, "b");
+    EXPECT_EQ(report_count(), 1);
+    EXPECT_EQ(test_util::contents_of(f),
+              "1:1:a\n1:2:active  ~ with unknown parameter x\npaper.tex:3:4:b\n");
+    std::fclose(f);
+    report_begin(nullptr);
+}

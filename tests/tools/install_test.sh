@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# cmake --install for real: the installed tree, the installed checker run from an unrelated
+# folder with no SPELL (it finds the info file and english.twl in its share directory, also
+# through a link), the build tree's checker that never looks there, an install that fails
+# half-way and a second one that completes it.
+#   $1 cmake, $2 the build tree, $3 the build tree's Spelvane, $4 the source tree, $5 a work folder
+set -eu
+cmake=$1 build=$2 plain=$3 src=$4 work=$5
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+unset SPELL
+fail() { echo "FAILED: $*"; exit 1; }
+
+stage=$work/stage
+root=$stage/opt/spelvane
+DESTDIR=$stage "$cmake" --install "$build" --prefix /opt/spelvane >install.log 2>&1 ||
+  { cat install.log; fail "install"; }
+for f in bin/Spelvane bin/Jobforge share/spelvane/Spelvane.inf share/spelvane/english.twl; do
+  [ -f "$root/$f" ] || fail "$f is not installed"
+done
+for page in Spelvane.1 Jobforge.1; do
+  cmp "$src/man/$page" "$root/share/man/man1/$page" || fail "$page"
+done
+for inf in "$src"/data/*.inf; do
+  [ -e "$inf" ] || continue
+  cmp "$inf" "$root/share/spelvane/$(basename "$inf")" || fail "$inf is not installed"
+done
+
+# The installed checker from elsewhere prints what the build tree's prints with SPELL set to
+# the share directory: the same plain names, the same report.
+mkdir elsewhere
+printf 'Qzxwv\n' >elsewhere/paper.tex
+run() {
+  local status=0
+  (cd elsewhere && "$@" -c -f -e paper.tex english.twl) >out 2>&1 || status=$?
+  echo "$status" >>out
+}
+SPELL=$root/share/spelvane run "$plain"
+mv out expected
+run "$root/bin/Spelvane"
+diff -u expected out || fail "the installed checker"
+grep -qx 'paper.tex:1:1:qzxwv' out || fail "no report line"
+[ "$(tail -n 1 out)" = 2 ] || fail "status"
+mkdir links
+ln -s "$root/bin/Spelvane" links/Spelvane
+rm elsewhere/paper.twl
+run "$work/links/Spelvane"
+diff -u expected out || fail "the installed checker through a link"
+
+# The build tree's checker beside the installed share directory still finds nothing there.
+cp "$plain" "$root/bin/Spelvane-build-tree"
+run "$root/bin/Spelvane-build-tree"
+grep -qx 'could not open word list english.twl ' out || { cat out; fail "the build tree's looked"; }
+[ "$(tail -n 1 out)" = 254 ] || fail "status of the build tree's"
+rm "$root/bin/Spelvane-build-tree"
+
+# A prefix that cannot be made fails with CMake's own error.
+touch not-a-folder
+if "$cmake" --install "$build" --prefix "$work/not-a-folder/usr" >bad.log 2>&1; then
+  fail "an install below a file succeeded"
+fi
+grep -q 'CMake Error' bad.log || { cat bad.log; fail "no CMake error"; }
+
+# An install stopped half-way (the manual folder cannot be made) is completed by the next one,
+# which also replaces a file that was left damaged.
+again=$work/again
+mkdir -p "$again/opt/spelvane/share"
+touch "$again/opt/spelvane/share/man"
+if DESTDIR=$again "$cmake" --install "$build" --prefix /opt/spelvane >half.log 2>&1; then
+  fail "an install over a blocked folder succeeded"
+fi
+rm "$again/opt/spelvane/share/man"
+[ -f "$again/opt/spelvane/bin/Spelvane" ] || fail "the half install did not begin"
+: >"$again/opt/spelvane/bin/Spelvane"
+DESTDIR=$again "$cmake" --install "$build" --prefix /opt/spelvane >again.log 2>&1 ||
+  { cat again.log; fail "the second install"; }
+diff -r "$stage" "$again" || fail "the second install left a different tree"
+echo "install: the tree is complete and the installed checker finds its data"
