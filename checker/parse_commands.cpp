@@ -60,6 +60,7 @@ Step read_command() {
     std::array<char, name_size> command_name;
     read_name(command_name);
     const char* name = command_name.data();
+    if (library_find_entry(no_capital_com, name) != 0) *sentence_flag = 0;
     if (std::strcmp(name, "begin") == 0) {
         environment_line = escape_line;
         environment_column = escape_column;
@@ -89,7 +90,9 @@ Step read_command() {
     if (delimit_unknown_commands && library_find_entry(inner_com, name) == 0) {
         pop();
         drop_escape();
-        return end_word();
+        // TeX passes over the blanks after a control word: a mark after them has none before.
+        while (current_is(Catcode::space)) consume();
+        return skip_key_arguments ? begin_key_arguments() : end_word();
     }
     for (const char* p = name; *p != '\0'; ++p) append(static_cast<unsigned char>(*p));
     append('@');
@@ -121,8 +124,11 @@ Step control_symbol_step() {
         return begin_math(c == '(' ? MathOpener::parenthesis : MathOpener::bracket, escape_line,
                           escape_column);
     }
-    if (argument_com->node_count == 0 || current_is(Catcode::end_of_file)) return Step::again;
+    if (current_is(Catcode::end_of_file)) return Step::again;
     const char symbol[2] = {static_cast<char>(c), '\0'};
+    if (no_capital_com->node_count > 0 && library_find_entry(no_capital_com, symbol) != 0)
+        *sentence_flag = 0;
+    if (argument_com->node_count == 0) return Step::again;
     const ArgumentCommand* command = arguments_of(argument_com, symbol);
     if (command == nullptr) return Step::again;
     pop();
@@ -256,6 +262,10 @@ Step run_begin_mode() {
     if (command != nullptr) {
         drop_escape();  // the escape of "begin" ends no word of its own here
         return begin_arguments(*command, environment_line, environment_column);
+    }
+    if (skip_key_arguments) {
+        drop_escape();
+        return begin_key_arguments();
     }
     return Step::again;
 }

@@ -73,7 +73,13 @@ enum class Entry {
     abbreviation,
     inner_letter,
     inner_command,
-    unknown_commands
+    unknown_commands,
+    spaced,
+    leading_marks,
+    short_verb,
+    no_capital_after,
+    unknown_arguments,
+    single_letter_words
 };
 
 struct Keyword {
@@ -116,6 +122,12 @@ constexpr Keyword keywords[] = {
     {"inner_letter", Entry::inner_letter, Catcode::escape},
     {"inner_command", Entry::inner_command, Catcode::escape},
     {"unknown_commands", Entry::unknown_commands, Catcode::escape},
+    {"spaced", Entry::spaced, Catcode::escape},
+    {"leading_marks", Entry::leading_marks, Catcode::escape},
+    {"short_verb", Entry::short_verb, Catcode::escape},
+    {"no_capital_after", Entry::no_capital_after, Catcode::escape},
+    {"unknown_arguments", Entry::unknown_arguments, Catcode::escape},
+    {"single_letter_words", Entry::single_letter_words, Catcode::escape},
 };
 
 const Keyword* keyword_of(std::string_view word) {
@@ -424,6 +436,22 @@ InfoResult apply_entry(InfoReader& r, const Keyword& k, const std::string& keywo
             return library_enter_entry(inner_com, argument.c_str() + 1, 1) != 0
                        ? InfoResult::done
                        : InfoResult::no_memory;
+        case Entry::no_capital_after:
+            // A command with its escape character, or a single character such as "&".
+            if (argument.size() == 1) {
+                no_capital_characters[static_cast<unsigned char>(argument[0])] = true;
+                return InfoResult::done;
+            }
+            return library_enter_entry(no_capital_com, argument.c_str() + 1, 1) != 0
+                       ? InfoResult::done
+                       : InfoResult::no_memory;
+        case Entry::spaced: set_members(spaced_members, arg); return InfoResult::done;
+        case Entry::leading_marks: set_members(leading_members, arg); return InfoResult::done;
+        case Entry::short_verb: set_members(short_verb_members, arg); return InfoResult::done;
+        case Entry::unknown_arguments:
+            return set_switch(skip_key_arguments, "keys", "text", keyword, argument);
+        case Entry::single_letter_words:
+            return set_switch(single_letter_capitals, "capital", "skipped", keyword, argument);
         case Entry::letter_expansion: {
             const auto character = static_cast<unsigned char>(arg[0]);
             Expansion* expansion = make_expansion(character, arg.substr(1));
@@ -535,7 +563,13 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
     skipped_env = skipped_com = delimiter_com = weird_capital = nullptr;
     capsmall_dic = nullptr;
     active_heap = nullptr;
-    argument_com = argument_env = inner_com = nullptr;
+    argument_com = argument_env = inner_com = no_capital_com = nullptr;
+    spaced_members.fill(false);
+    no_capital_characters.fill(false);
+    leading_members.fill(false);
+    short_verb_members.fill(false);
+    skip_key_arguments = false;
+    single_letter_capitals = false;
     argument_commands = nullptr;
     argument_command_count = 0;
     abbreviations = nullptr;
@@ -555,6 +589,7 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
     argument_com = library_create(table_block);
     argument_env = library_create(table_block);
     inner_com = library_create(table_block);
+    no_capital_com = library_create(table_block);
 
     escape_def = &escape_default.def;
     active_defs = nullptr;
@@ -570,7 +605,8 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
     const bool tables = skipped_env != nullptr && skipped_com != nullptr &&
                         delimiter_com != nullptr && weird_capital != nullptr &&
                         capsmall_dic != nullptr && active_heap != nullptr &&
-                        argument_com != nullptr && argument_env != nullptr && inner_com != nullptr;
+                        argument_com != nullptr && argument_env != nullptr && inner_com != nullptr &&
+                        no_capital_com != nullptr;
     InfoResult result = tables ? read_info(info) : InfoResult::no_memory;
     if (result == InfoResult::done) result = make_tables();
     make_lower_table();
@@ -596,6 +632,7 @@ void exit_parser() {
     library_delete(argument_com);
     library_delete(argument_env);
     library_delete(inner_com);
+    library_delete(no_capital_com);
 }
 
 }  // namespace spelvane

@@ -142,9 +142,15 @@ inline void append_text(const char* text) {
 
 inline void terminate_word() { wortbuffer[static_cast<std::size_t>(write_pos)] = '\0'; }
 
+// A word of one letter is no word to look up; with single_letter_words capital it still
+// begins its sentence.
+extern bool single_letter_capitals;
+void single_letter_begins_sentence();
+
 inline Step end_word() {
     terminate_word();
     if (letter_count > 1) return Step::word;
+    if (letter_count == 1 && single_letter_capitals) single_letter_begins_sentence();
     write_pos = word_start;
     letter_count = 0;
     return Step::again;
@@ -200,6 +206,22 @@ extern bool skipped_math;
 extern bool report_unclosed_environments;
 extern CharacterSet closing_members;
 extern CharacterSet inner_letter_members;
+// Characters that count as a blank after a mark, besides the blank itself.
+extern CharacterSet spaced_members;
+// Marks that begin a number or a name (.5, .aux) when a blank stands before them.
+extern CharacterSet leading_members;
+// Characters that open a verbatim run closed by the same character on its line.
+extern CharacterSet short_verb_members;
+// Commands and characters after which the next word need not begin with a capital (\item,
+// \begin, &).
+extern Library* no_capital_com;
+extern CharacterSet no_capital_characters;
+// Arguments of unknown commands and environments that look like keys are passed over.
+extern bool skip_key_arguments;
+// Passes over the arguments of an unknown command or environment that look like keys.
+Step begin_key_arguments();
+// A short verbatim run: the current token is its opening character.
+Step begin_short_verb(std::int64_t line, std::int64_t column);
 // The abbreviations, and the characters other than letters that they hold.
 extern const char** abbreviations;
 extern std::int32_t abbreviation_count;

@@ -20,6 +20,13 @@ CharacterSet inner_letter_members{};
 const char** abbreviations = nullptr;
 std::int32_t abbreviation_count = 0;
 CharacterSet abbreviation_marks{};
+CharacterSet spaced_members{};
+CharacterSet leading_members{};
+CharacterSet short_verb_members{};
+Library* no_capital_com = nullptr;
+CharacterSet no_capital_characters{};
+bool skip_key_arguments = false;
+bool single_letter_capitals = false;
 std::int64_t escape_line = 0;
 std::int64_t escape_column = 0;
 std::int64_t environment_line = 0;
@@ -205,6 +212,82 @@ void check_as_text(ArgumentState& state) {
     state.saved_sentence = *sentence_flag;
 }
 
+// The arguments of an unknown command: the letter k, not one of the info file's, takes a
+// group that looks like keys and stays for the next one.
+const ArgumentCommand key_arguments{.letters = "k", .name = ""};
+
+// A verbatim run between two of its own characters; its name is the character.
+std::array<char, 2> short_verb_name{};
+const ArgumentCommand short_verb{.letters = "v", .name = short_verb_name.data()};
+
+bool is_blank_entry(const CatcodeEntry& entry) {
+    return entry.catcode == Catcode::space || entry.catcode == Catcode::endofline ||
+           entry.catcode == Catcode::ignored;
+}
+
+// What follows a command (after blanks on the same line): no group, a group of text, or a
+// brace group or an optional argument that holds a "=", or no blank and a mark with no blank
+// after it: a key, a label, an option list.
+enum class Group { none, text, keys };
+
+Group group_ahead() {
+    constexpr std::ptrdiff_t reach = 1024;
+    std::ptrdiff_t at = 0;
+    const auto entry_at = [](std::ptrdiff_t offset) -> CatcodeEntry {
+        if (offset == 0) return actualtoken;
+        const int c = byte_at(offset);
+        return catcodes[static_cast<std::size_t>(c < 0 ? 0 : c)];
+    };
+    while (entry_at(at).catcode == Catcode::space) ++at;
+    const CatcodeEntry open = entry_at(at);
+    const bool bracket = open.character == '[' && open.catcode == Catcode::other;
+    if (!bracket && open.catcode != Catcode::begingroup) return Group::none;
+    // A group that ends farther than the look reaches, or after an empty line, is text; such
+    // an optional argument is no argument at all.
+    const auto decide = [&](bool keys) { return keys ? Group::keys : Group::text; };
+    const Group unended = bracket ? Group::none : Group::text;
+    bool equals = false;
+    bool blank = false;
+    bool joined_mark = false;
+    std::int32_t depth = bracket ? 0 : 1;
+    for (++at; at < reach; ++at) {
+        const CatcodeEntry e = entry_at(at);
+        switch (e.catcode) {
+            case Catcode::end_of_file: return unended;
+            case Catcode::begingroup: ++depth; continue;
+            case Catcode::endgroup:
+                if (depth > 0 && --depth == 0 && !bracket) return decide(equals || (joined_mark && !blank));
+                continue;
+            case Catcode::escape: ++at; continue;
+            case Catcode::endofline:
+                if (entry_at(at + 1).catcode == Catcode::endofline) return unended;
+                blank = true;
+                continue;
+            case Catcode::space: blank = true; continue;
+            case Catcode::comment:
+                while (entry_at(at + 1).catcode != Catcode::endofline &&
+                       entry_at(at + 1).catcode != Catcode::end_of_file && at < reach)
+                    ++at;
+                continue;
+            case Catcode::mathshift:
+            case Catcode::alignmenttab:
+            case Catcode::letter:
+            case Catcode::other:
+            case Catcode::active:
+            case Catcode::ignored: break;
+        }
+        if (bracket && depth == 0 && e.character == ']') return decide(equals || (joined_mark && !blank));
+        if (e.character == '=') equals = true;
+        if (is_one_of(punctuation_members, e.character)) {
+            const CatcodeEntry next = entry_at(at + 1);
+            if (!is_blank_entry(next) && next.catcode != Catcode::endgroup &&
+                !(bracket && next.character == ']'))
+                joined_mark = true;
+        }
+    }
+    return unended;
+}
+
 int ascii_upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 bool is_letter_byte(int c) {
@@ -253,6 +336,26 @@ Step run_argument_mode() {
         return Step::again;
     }
     ++state.next;
+    if (letter == 'k') {
+        // Every group right after the command: keys are passed over, anything else is text.
+        const Group group = group_ahead();
+        if (group == Group::none) {
+            pop();
+            return Step::again;
+        }
+        --state.next;
+        while (!current_is(Catcode::begingroup) && actualtoken.character != '[') consume();
+        if (group == Group::keys) return after_skip(skip_balanced(!current_is(Catcode::begingroup)));
+        check_as_text(state);
+        if (current_is(Catcode::begingroup)) {
+            push(Mode::text_mode);
+        } else {
+            push(Mode::bracket_mode);
+            push(Mode::text_mode);
+        }
+        consume();
+        return Step::again;
+    }
     if (letter == 'o' || letter == 'O') {
         if (!optional_ahead()) return Step::again;
         while (actualtoken.character != '[') consume();
@@ -281,6 +384,24 @@ Step run_argument_mode() {
     push(Mode::text_mode);
     consume();
     return Step::again;
+}
+
+Step begin_key_arguments() {
+    push(Mode::argument_mode);
+    argument_state[static_cast<std::size_t>(mode)] = {
+        .command = &key_arguments, .next = 0, .line = 0, .column = 0, .saved_sentence = -1};
+    return end_word();
+}
+
+Step begin_short_verb(std::int64_t line, std::int64_t column) {
+    short_verb_name[0] = static_cast<char>(actualtoken.character);
+    return begin_arguments(short_verb, line, column);
+}
+
+void single_letter_begins_sentence() {
+    if (*sentence_flag == 1 && check_first_char(wortbuffer.data() + word_start) == 1) {
+        *sentence_flag = 0;
+    }
 }
 
 bool closes_bracket() {

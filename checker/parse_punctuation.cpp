@@ -25,13 +25,34 @@ namespace {
 bool is_spacing(const CatcodeEntry& entry) {
     return entry.catcode == Catcode::space || entry.catcode == Catcode::endofline ||
            (entry.character >= '0' && entry.character <= '9') ||
-           entry.catcode == Catcode::alignmenttab || entry.catcode == Catcode::endgroup;
+           entry.catcode == Catcode::alignmenttab || entry.catcode == Catcode::endgroup ||
+           is_one_of(spaced_members, entry.character);
+}
+
+bool is_letter_or_digit(int c) {
+    return c >= 0 && (catcodes[static_cast<std::size_t>(c)].catcode == Catcode::letter ||
+                      (c >= '0' && c <= '9'));
+}
+
+// A mark of leading_marks with a blank or the start of the text before it and a letter or a
+// digit right after it begins a number or a name (.5, .aux): it is no punctuation.
+bool leads_a_word(std::ptrdiff_t before) {
+    if (!is_one_of(leading_members, actualtoken.character) || !is_letter_or_digit(byte_at(1)))
+        return false;
+    const int c = byte_at(before);
+    return c < 0 || catcodes[static_cast<std::size_t>(c)].catcode == Catcode::space ||
+           catcodes[static_cast<std::size_t>(c)].catcode == Catcode::endofline;
 }
 
 }  // namespace
 
 Step punctuation_step() {
     const unsigned char mark = actualtoken.character;
+    if (leads_a_word(-1)) {
+        consume();
+        pop();
+        return Step::again;
+    }
     const bool abbreviated = in_abbreviation();
     consume();
     if (current_is(Catcode::end_of_file)) return Step::end_of_text;
@@ -57,7 +78,7 @@ Step punctuation_step() {
 
 void check_extra_space() {
     if (punctuation_check != 0 && is_one_of(punctuation_members, actualtoken.character) &&
-        !in_abbreviation()) {
+        !in_abbreviation() && !leads_a_word(-1)) {
         // The message text stays byte for byte as it is.
         report_line(outputfile, zeilennummer, actkolnummer, "extra space before %c",
                     actualtoken.character);

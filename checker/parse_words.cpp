@@ -80,6 +80,10 @@ Step run_text_mode() {
             return Step::again;
         case Catcode::other:
         case Catcode::alignmenttab:
+            if (is_one_of(no_capital_characters, actualtoken.character)) *sentence_flag = 0;
+            if (is_one_of(short_verb_members, actualtoken.character)) {
+                return begin_short_verb(zeilennummer + zeilenoffset, actkolnummer);
+            }
             push(Mode::other_mode);
             // The letters of an abbreviation are no word to look up.
             if (is_one_of(abbreviation_marks, actualtoken.character) &&
