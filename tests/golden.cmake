@@ -5,8 +5,9 @@
 # does not list.
 #   -DPROGRAM=<binary> -DCASE=<source dir of the case> -DWORK=<work dir> [-DPREPEND_INFO=<file>]
 # Case files: args (one argument per line), env (optional, KEY=VALUE per line), fsize
-# (optional, a file size limit in 512-byte blocks; SIGXFSZ is ignored), any input files,
-# expected/stdout, expected/status and expected/<every file the run writes or changes>.
+# (optional, a file size limit in 512-byte blocks; SIGXFSZ is ignored), nofile (optional, a
+# limit of open files), any input files, expected/stdout, expected/status and
+# expected/<every file the run writes or changes>.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -19,7 +20,7 @@ endforeach()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(GLOB_RECURSE inputs RELATIVE "${CASE}" LIST_DIRECTORIES false "${CASE}/*")
-set(control args env fsize)
+set(control args env fsize nofile)
 set(input_files "")
 foreach(f IN LISTS inputs)
   if(f MATCHES "^expected/" OR f IN_LIST control)
@@ -56,10 +57,19 @@ if(EXISTS "${CASE}/env")
   endforeach()
 endif()
 set(run ${PROGRAM} ${args})
+# Limits are set by a shell that then becomes the program. Newlines, not semicolons: a
+# semicolon would split the CMake list.
+set(limits "")
 if(EXISTS "${CASE}/fsize")
   file(STRINGS "${CASE}/fsize" blocks)
-  # Newlines, not semicolons: a semicolon would split the CMake list.
-  set(run /bin/sh -c "ulimit -f ${blocks}\ntrap '' XFSZ\nexec \"$0\" \"$@\"" ${run})
+  string(APPEND limits "ulimit -f ${blocks}\ntrap '' XFSZ\n")
+endif()
+if(EXISTS "${CASE}/nofile")
+  file(STRINGS "${CASE}/nofile" files)
+  string(APPEND limits "ulimit -n ${files}\n")
+endif()
+if(NOT limits STREQUAL "")
+  set(run /bin/sh -c "${limits}exec \"$0\" \"$@\"" ${run})
 endif()
 
 execute_process(COMMAND ${env_cmd} ${run}
