@@ -1,5 +1,5 @@
-# Thin wrappers around the CMake presets.
-.PHONY: all run check check-sanitize ci bench compare clean
+# Thin wrappers around the CMake presets and the CI script.
+.PHONY: all run check check-sanitize check-release ci bench bench-quick compare clean
 
 all:
 	cmake --preset dev >/dev/null && cmake --build --preset dev
@@ -9,23 +9,34 @@ run: all
 		english.twl personal.twl
 	@echo "unknown words collected in build/sample.twl:" && cat build/sample.twl
 
+# Debug build with AddressSanitizer (leaks too) and UndefinedBehaviorSanitizer, every test.
 check:
 	cmake --workflow --preset dev
 
-check-sanitize:
-	cmake --workflow --preset sanitize
+# The dev build has the sanitizers; kept so that the old name still works.
+check-sanitize: check
 
+# The optimised build (-O2, link-time optimisation) and the same tests.
+check-release:
+	cmake --workflow --preset release
+
+# What CI runs, without installing packages; warnings are errors.
 ci:
-	cmake --workflow --preset ci
-	cmake --workflow --preset ci-sanitize
+	bash .ci/run lint dev release bench
 
 bench:
-	cmake --workflow --preset release
+	cmake --preset release >/dev/null && cmake --build --preset release
 	./build/release/bench/library_bench && bench/check_bench.sh build/release/Spelvane
+
+# The benchmarks once each, briefly: shows that they run, not how fast.
+bench-quick:
+	cmake --preset release >/dev/null && cmake --build --preset release
+	./build/release/bench/library_bench --benchmark_min_time=0.01
+	CHECK_BENCH_QUICK=1 bench/check_bench.sh build/release/Spelvane
 
 # The checker beside wc -w and aspell on the corpus of real TeX files; not part of bench or CI.
 compare:
-	cmake --workflow --preset release
+	cmake --preset release >/dev/null && cmake --build --preset release
 	bench/compare.sh build/release/Spelvane
 
 clean:

@@ -4,6 +4,7 @@
 # times larger once to show that memory does not grow with the text.
 # Usage: bench/check_bench.sh [Spelvane binary] [work directory]
 #   CHECK_BENCH_GB=1 also checks a text of 1 GB (generating it takes a few minutes, once).
+#   CHECK_BENCH_QUICK=1 checks one text of 1 MB once: a quick run that only shows it works.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 spelvane=$(realpath "${1:-$here/../build/release/Spelvane}")
@@ -77,6 +78,11 @@ bench_text() {
 
 texts=("text-10MB.tex:10000000:3" "text-100MB.tex:100000000:1")
 if [ "${CHECK_BENCH_GB:-0}" = 1 ]; then texts+=("text-1GB.tex:1000000000:1"); fi
+startup_runs=3
+if [ "${CHECK_BENCH_QUICK:-0}" = 1 ]; then
+  texts=("text-1MB.tex:1000000:1")
+  startup_runs=1
+fi
 for t in "${texts[@]}"; do
   IFS=: read -r name bytes runs <<<"$t"
   make_text "$bytes" "$name"
@@ -88,9 +94,9 @@ echo "word list: $words words, $(stat -c %s words.twl) bytes; work directory $wo
 # Start-up: the same run on an empty text, which only loads the word list and the info file.
 : >empty.tex
 startup_s=0
-bench_text empty.tex 3 >/dev/null
+bench_text empty.tex "$startup_runs" >/dev/null
 startup_s=$best_s
-echo "start-up (empty text, best of 3): ${startup_s} s"
+echo "start-up (empty text, best of $startup_runs): ${startup_s} s"
 echo "MB/s: text bytes / best wall time; check_MB/s: the same with the start-up subtracted"
 printf '%-16s %11s %9s %9s %9s %9s %6s\n' text bytes best_s MB/s check_MB/s peak_MB runs
 for t in "${texts[@]}"; do
@@ -99,9 +105,10 @@ for t in "${texts[@]}"; do
 done
 
 # The report must list every unknown word placed; if it lists none the scanner is not at work.
-check_once text-10MB.tex report.out
+first=${texts[0]%%:*}
+check_once "$first" report.out
 lines=$(wc -l <report.out)
-echo "report on text-10MB.tex: $lines lines; unknown words placed: $(cat text-10MB.tex.unknown)"
+echo "report on $first: $lines lines; unknown words placed: $(cat "$first.unknown")"
 if [ "$lines" -eq 0 ]; then
   echo "check_bench: the report is empty: the check run does not find words yet" >&2
   exit 1

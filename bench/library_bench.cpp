@@ -1,6 +1,6 @@
 // Word list benchmarks: reading 350 000 words in ascending, descending and random order, the
-// peak memory of each load in a fresh process, and looking up present and absent words in the
-// three trees.
+// peak memory of each load in a fresh process, looking up present and absent words in the
+// three trees, and the word list work of a merge run.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +61,7 @@ struct Lists {
     std::vector<std::string> present;  // in a random order unlike that of the random list
     std::vector<std::string> absent;   // in random order, none of them in `present`
     std::array<std::string, 3> files;  // a word list file per order
+    std::string absent_file;           // the absent words, in their random order
 };
 
 std::string write_list(const std::vector<std::string>& words) {
@@ -94,6 +95,7 @@ const Lists& lists() {
         std::reverse(sorted.begin(), sorted.end());
         r.files[1] = write_list(sorted);
         r.files[2] = write_list(r.present);
+        r.absent_file = write_list(r.absent);
         // Looked up in the order they were entered, the random list would find its words in
         // the order they lie in memory.
         std::shuffle(r.present.begin(), r.present.end(), std::mt19937_64(3));
@@ -105,6 +107,7 @@ const Lists& lists() {
 void remove_lists() {
     if (!lists_made) return;
     for (const std::string& f : lists().files) std::remove(f.c_str());
+    std::remove(lists().absent_file.c_str());
 }
 
 Library* load(const char* file) {
@@ -226,12 +229,43 @@ void BM_Lookup(benchmark::State& state, std::size_t order, bool present) {
     spelvane::library_delete(lib);
 }
 
+// What a merge run does with its lists: a second list of as many other words, in random
+// order, read into the random list, the tree reorganised and written. A weak index shows
+// here first: every new word must find its place among 350 000 others.
+void BM_Merge(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Library* lib = load(lists().files[2].c_str());
+        std::FILE* second = std::fopen(lists().absent_file.c_str(), "rb");
+        std::FILE* out = std::fopen("/dev/null", "w");
+        state.ResumeTiming();
+        const bool ok = lib != nullptr && second != nullptr && out != nullptr &&
+                        spelvane::library_read(lib, second) == 1;
+        if (ok) {
+            spelvane::library_reorganize(lib);
+            spelvane::library_write(lib, out);
+        }
+        state.PauseTiming();
+        const bool whole = ok && lib->node_count == static_cast<std::int32_t>(2 * word_count);
+        if (second != nullptr) std::fclose(second);
+        if (out != nullptr) std::fclose(out);
+        spelvane::library_delete(lib);
+        state.ResumeTiming();
+        if (!whole) {
+            state.SkipWithError("the lists could not be merged");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(word_count));
+}
+
 void register_benchmarks() {
     for (std::size_t order = 0; order < order_names.size(); ++order) {
         const std::string name = order_names[order];
         benchmark::RegisterBenchmark(("Load/" + name).c_str(), BM_Load, order)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("Merge/random", BM_Merge)->Unit(benchmark::kMillisecond);
     for (const bool present : {true, false}) {
         for (std::size_t order = 0; order < order_names.size(); ++order) {
             const std::string name =

@@ -118,4 +118,6 @@ void heap_release(void* memory) { std::free(memory); }
 
 void heap_fail_allocation(int n) { failure_countdown = n > 0 ? n : 0; }
 
+int heap_failure_pending() { return failure_countdown > 0 ? 1 : 0; }
+
 }  // namespace spelvane

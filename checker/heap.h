@@ -45,5 +45,8 @@ void heap_release(void* memory);
 // Tests only: the n-th system allocation from now on fails (1 = the next one); 0 switches the
 // countdown off. Counts every allocation of heap_create, heap_allocate and heap_obtain.
 void heap_fail_allocation(int n);
+// Tests only: 1 while the countdown is set and has not fired yet, so that a fault loop knows
+// when an operation has run out of allocations to fail; else 0.
+int heap_failure_pending();
 
 }  // namespace spelvane

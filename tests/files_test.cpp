@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,7 +46,24 @@ int entries_in(const fs::path& dir) {
     return n;
 }
 
+int open_descriptors() { return entries_in("/proc/self/fd"); }
+
+// While set, no stream can be had for a file descriptor.
+bool fail_fdopen = false;
+
 }  // namespace
+
+// Takes the place of the C library's fdopen in this test program, so that a test can make it
+// fail as it does when memory runs out; otherwise it hands the call on.
+extern "C" std::FILE* fdopen(int fd, const char* mode) noexcept {
+    if (fail_fdopen) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    using Fdopen = std::FILE* (*)(int, const char*);
+    static const auto real = reinterpret_cast<Fdopen>(::dlsym(RTLD_NEXT, "fdopen"));
+    return real(fd, mode);
+}
 
 TEST(Files, JoinUsesThePlatformSeparator) {
     EXPECT_EQ(files_join("/usr/share/spell", "words.twl"), "/usr/share/spell/words.twl");
@@ -54,6 +73,8 @@ TEST(Files, JoinUsesThePlatformSeparator) {
 
 TEST(Files, ReadableProbeRejectsADirectory) {
     TempDir dir;
+    EXPECT_EQ(files_open((dir / "missing").c_str()), nullptr);
+    EXPECT_EQ(files_open_readable((dir / "missing").c_str()), nullptr);
     write_file(dir / "empty", "");
     EXPECT_EQ(files_open_readable(dir.path.c_str()), nullptr);
     std::FILE* f = files_open_readable((dir / "empty").c_str());
@@ -103,6 +124,22 @@ TEST(Files, ReplaceRefusesWhatCouldNotBeOpenedForWriting) {
     EXPECT_EQ(files_begin_replace(&r, (dir / "missing/words.twl").c_str()), 0);
     EXPECT_EQ(files_begin_replace(&r, dir.path.c_str()), 0);
     EXPECT_EQ(entries_in(dir.path), 0);
+}
+
+TEST(Files, ReplaceFailsCleanlyWhenNoStreamCanBeHad) {
+    TempDir dir;
+    const std::string target = dir / "words.twl";
+    write_file(target, "old\t1\n");
+    const int descriptors = open_descriptors();
+    Replacement r;
+    fail_fdopen = true;
+    const int result = files_begin_replace(&r, target.c_str());
+    fail_fdopen = false;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(r.stream, nullptr);
+    EXPECT_EQ(read_file(target), "old\t1\n");
+    EXPECT_EQ(entries_in(dir.path), 1);              // the temporary file is removed
+    EXPECT_EQ(open_descriptors(), descriptors);     // and its descriptor closed
 }
 
 TEST(Files, AbandonedReplacementLeavesTheTargetUntouched) {

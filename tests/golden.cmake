@@ -2,11 +2,13 @@
 # program there with the case's arguments and environment, and compares standard output, exit
 # status and every file in the work directory byte for byte with the case's expected/ folder.
 # Anything on standard error fails the case, and so does a file the run leaves that expected/
-# does not list.
+# does not list. A case without expected/ fails and names the files where the run's output,
+# status and files wait to be checked and copied.
 #   -DPROGRAM=<binary> -DCASE=<source dir of the case> -DWORK=<work dir> [-DPREPEND_INFO=<file>]
 # Case files: args (one argument per line), env (optional, KEY=VALUE per line), fsize
-# (optional, a file size limit in 512-byte blocks; SIGXFSZ is ignored), any input files,
-# expected/stdout, expected/status and expected/<every file the run writes or changes>.
+# (optional, a file size limit in 512-byte blocks; SIGXFSZ is ignored), nofile (optional, a
+# limit of open files), any input files, expected/stdout, expected/status and
+# expected/<every file the run writes or changes>.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -19,7 +21,7 @@ endforeach()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(GLOB_RECURSE inputs RELATIVE "${CASE}" LIST_DIRECTORIES false "${CASE}/*")
-set(control args env fsize)
+set(control args env fsize nofile)
 set(input_files "")
 foreach(f IN LISTS inputs)
   if(f MATCHES "^expected/" OR f IN_LIST control)
@@ -56,10 +58,19 @@ if(EXISTS "${CASE}/env")
   endforeach()
 endif()
 set(run ${PROGRAM} ${args})
+# Limits are set by a shell that then becomes the program. Newlines, not semicolons: a
+# semicolon would split the CMake list.
+set(limits "")
 if(EXISTS "${CASE}/fsize")
   file(STRINGS "${CASE}/fsize" blocks)
-  # Newlines, not semicolons: a semicolon would split the CMake list.
-  set(run /bin/sh -c "ulimit -f ${blocks}\ntrap '' XFSZ\nexec \"$0\" \"$@\"" ${run})
+  string(APPEND limits "ulimit -f ${blocks}\ntrap '' XFSZ\n")
+endif()
+if(EXISTS "${CASE}/nofile")
+  file(STRINGS "${CASE}/nofile" files)
+  string(APPEND limits "ulimit -n ${files}\n")
+endif()
+if(NOT limits STREQUAL "")
+  set(run /bin/sh -c "${limits}exec \"$0\" \"$@\"" ${run})
 endif()
 
 execute_process(COMMAND ${env_cmd} ${run}
@@ -69,9 +80,20 @@ execute_process(COMMAND ${env_cmd} ${run}
                 ERROR_VARIABLE err
                 INPUT_FILE /dev/null)
 
+file(WRITE "${WORK}/../${CASE_NAME}.status" "${status}\n")
+
 set(failed "")
 if(NOT err STREQUAL "")
   string(APPEND failed "standard error is not empty:\n${err}\n")
+endif()
+
+# A new case: show where the run left what it did, to be checked by hand and copied.
+if(NOT IS_DIRECTORY "${CASE}/expected")
+  get_filename_component(out "${WORK}/.." ABSOLUTE)
+  message(FATAL_ERROR "golden case ${CASE_NAME} has no expected/ folder yet. The run left\n"
+          "  its standard output in ${out}/${CASE_NAME}.stdout\n"
+          "  its exit status (${status}) in ${out}/${CASE_NAME}.status\n"
+          "  its files beside the inputs in ${WORK}/\n${failed}")
 endif()
 
 function(compare what expected_file actual_file)

@@ -134,3 +134,22 @@ TEST(Heap, DeleteReleasesEveryBlockOfTheChain) {
     EXPECT_EQ(chain, blocks);
     heap_delete(heap);
 }
+
+TEST(Heap, TheCountdownTellsWhetherItHasFired) {
+    EXPECT_EQ(heap_failure_pending(), 0);
+    heap_fail_allocation(2);
+    EXPECT_EQ(heap_failure_pending(), 1);
+    Heap* heap = heap_create(16);  // the first allocation succeeds
+    ASSERT_NE(heap, nullptr);
+    EXPECT_EQ(heap_failure_pending(), 1);
+    unsigned char* const free_before = heap->next_free;
+    EXPECT_EQ(heap_allocate(heap, 8), free_before);  // carved from the block, no allocation
+    EXPECT_EQ(heap_failure_pending(), 1);
+    EXPECT_EQ(heap_allocate(heap, 32), nullptr);  // the second fails
+    EXPECT_EQ(heap_failure_pending(), 0);
+    EXPECT_NE(heap_allocate(heap, 32), nullptr);  // and the countdown is off again
+    heap_fail_allocation(5);
+    heap_fail_allocation(0);
+    EXPECT_EQ(heap_failure_pending(), 0);
+    heap_delete(heap);
+}

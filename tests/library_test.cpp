@@ -37,6 +37,15 @@ std::string written(const Library* lib) {
     return out;
 }
 
+// The lines of a written list, in any order.
+std::multiset<std::string> lines_of(const std::string& text) {
+    std::multiset<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.insert(text.substr(start, end - start));
+    return lines;
+}
+
 // A plain search tree, as a reference for the shape the library must give.
 struct Ref {
     std::string word;
@@ -190,27 +199,65 @@ TEST(Library, ReadErrorIsNotAnEmptyList) {
 }
 
 TEST(Library, MemoryRunningOutLeavesTheListIntact) {
-    // Fail every system allocation in turn while a word list is read; each run either
-    // succeeds or stops with 0, and what was entered is a whole, consistent list.
-    const std::string text = "alpha 5 beta 4 gamma 3 delta 2 epsilon 1 zeta 1 eta 1 theta 1";
-    for (int fail_at = 1; fail_at < 40; ++fail_at) {
+    // Fail each system allocation in turn while a word list is read, until the read gets
+    // through before the countdown fires. A read that meets a failure stops with 0 and keeps
+    // exactly the words before the one that failed; two words are longer than a slot's key.
+    const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta",
+                                            "epsilon", "zeta", "a-word-longer-than-a-key",
+                                            "eta", "theta", "yet-another-rather-long-word"};
+    std::string text;
+    for (const std::string& w : words) text += w + " 1\n";
+    for (int fail_at = 1;; ++fail_at) {
         SCOPED_TRACE(fail_at);
-        Library* lib = library_create(32);
+        ASSERT_LT(fail_at, 1000) << "the countdown never stops firing";
+        Library* lib = library_create(32);  // every node needs a block of its own
         ASSERT_NE(lib, nullptr);
         std::FILE* f = file_with(text);
         heap_fail_allocation(fail_at);
         const int result = library_read(lib, f);
+        const bool fired = heap_failure_pending() == 0;
         heap_fail_allocation(0);
         std::fclose(f);
-        const std::string out = written(lib);
-        if (result == 1) {
-            EXPECT_EQ(out,
-                      "alpha\t5\nbeta\t4\ngamma\t3\ndelta\t2\nepsilon\t1\neta\t1\nzeta\t1\n"
-                      "theta\t1\nend-of-file\t-1\n");
-        }
-        // Whatever was entered can be looked up and entered again.
+        EXPECT_EQ(result, fired ? 0 : 1);
+        std::size_t kept = 0;
+        while (kept < words.size() && library_find_entry(lib, words[kept].c_str()) == 1) ++kept;
+        for (std::size_t i = kept; i < words.size(); ++i)
+            EXPECT_EQ(library_find_entry(lib, words[i].c_str()), 0) << words[i];
+        EXPECT_EQ(lib->node_count, static_cast<std::int32_t>(kept));
+        EXPECT_EQ(kept == words.size(), !fired);
+        // What was entered can be written, and entered and looked up again.
         EXPECT_EQ(library_enter_entry(lib, "omega", 1), 1);
         EXPECT_EQ(library_find_entry(lib, "omega"), 1);
+        std::multiset<std::string> expected = {"omega\t1", "end-of-file\t-1"};
+        for (std::size_t i = 0; i < kept; ++i) expected.insert(words[i] + "\t1");
+        EXPECT_EQ(lines_of(written(lib)), expected);
+        library_delete(lib);
+        if (!fired) break;
+    }
+}
+
+TEST(Library, WordsLongerThanTheSlotKeyAreFoundAndMerged) {
+    // The index holds words shorter than library_slot_key bytes in the slot itself; longer
+    // ones are compared through their node.
+    for (const std::size_t length : {std::size_t{17}, std::size_t{18}, std::size_t{19},
+                                     std::size_t{20}, std::size_t{64}, std::size_t{300}}) {
+        SCOPED_TRACE(length);
+        std::string word;
+        for (std::size_t i = 0; i < length; ++i) word += static_cast<char>('a' + i % 26);
+        const std::string shorter = word.substr(0, length - 1);
+        const std::string longer = word + "x";
+        Library* lib = library_create(30000);
+        std::FILE* f = file_with(word + "\t2\n" + shorter + "\t1\n" + longer + "\t1\n" + word +
+                                 "\t3\n");
+        EXPECT_EQ(library_read(lib, f), 1);
+        std::fclose(f);
+        EXPECT_EQ(lib->node_count, 3);
+        for (const std::string& w : {word, shorter, longer})
+            EXPECT_EQ(library_find_entry(lib, w.c_str()), 1) << w;
+        EXPECT_EQ(library_find_entry(lib, (word + "y").c_str()), 0);
+        EXPECT_EQ(library_enter_entry(lib, longer.c_str(), 4), 1);
+        EXPECT_EQ(written(lib), word + "\t5\n" + longer + "\t5\n" + shorter +
+                                    "\t1\nend-of-file\t-1\n");
         library_delete(lib);
     }
 }

@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "report.h"
 #include "test_util.h"
 
 using namespace std::string_literals;
+using test_util::begin_console;
+using test_util::Console;
 using test_util::contents_of;
+using test_util::end_console;
 using test_util::file_with;
 
 namespace {
@@ -42,57 +44,32 @@ void tear_down(Streams& s) {
     std::fclose(s.report);
 }
 
-// Standard output goes to a temporary file between begin_console and end_console.
-struct Console {
-    std::FILE* file;
-    int saved;
-};
-
-Console begin_console() {
-    std::fflush(stdout);
-    Console c{std::tmpfile(), dup(1)};
-    dup2(fileno(c.file), 1);
-    return c;
-}
-
-std::string end_console(Console& c) {
-    std::fflush(stdout);
-    dup2(c.saved, 1);
-    close(c.saved);
-    std::string out = contents_of(c.file);
-    std::fclose(c.file);
-    return out;
-}
-
-struct Run {
-    std::vector<std::string> words;  // line:column:word, as the driver reports them
+// What the scanner hands out for a text: every word at its line and column, the words
+// before which it raised the sentence flag, its report lines and its console lines.
+struct Scan {
+    std::vector<std::string> words;  // "line:column:word"
+    std::vector<std::string> sentence_starts;
     std::string report;
     std::string console;
 };
 
-// Runs the scanner over the text like the driver's loop. With `capitals`, the sentence flag
-// starts raised and a failing first word gets the driver's capital letter report line.
-Run scan(std::string_view info, std::string_view text, bool capitals = false, int punctuation = 1) {
+Scan scan(std::string_view info, std::string_view text, int punctuation = 1) {
     spelvane::punctuation_check = punctuation;
     Console console = begin_console();
     Streams s = set_up(info, text);
-    Run run;
-    int new_sentence = capitals ? 1 : 0;
+    Scan out;
+    int new_sentence = 0;
     while (char* word = spelvane::next_word(&new_sentence)) {
-        if (capitals && new_sentence == 1) {
-            new_sentence = 0;
-            if (spelvane::check_first_char(word) == 0)
-                spelvane::report_line(s.report, spelvane::zeilennummer, spelvane::kolonnennummer,
-                                      "capital letter expected after presumed end of sentence");
-        }
-        run.words.push_back(std::to_string(spelvane::zeilennummer) + ":" +
+        if (new_sentence == 1) out.sentence_starts.push_back(word);
+        new_sentence = 0;
+        out.words.push_back(std::to_string(spelvane::zeilennummer) + ":" +
                             std::to_string(spelvane::kolonnennummer) + ":" + word);
     }
-    run.console = end_console(console);
-    run.report = contents_of(s.report);
+    out.console = end_console(console);
+    out.report = contents_of(s.report);
     tear_down(s);
     spelvane::punctuation_check = 1;
-    return run;
+    return out;
 }
 
 struct Case {
@@ -103,47 +80,54 @@ struct Case {
     std::string console;
 };
 
-void expect_cases(const std::vector<Case>& cases, bool capitals = false, int punctuation = 1) {
+void expect_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE("info '" + c.info + "', text '" + c.text + "'");
-        const Run run = scan(c.info, c.text, capitals, punctuation);
-        EXPECT_EQ(c.words, run.words);
-        EXPECT_EQ(c.report, run.report);
-        EXPECT_EQ(c.console, run.console);
+        const Scan out = scan(c.info, c.text);
+        EXPECT_EQ(c.words, out.words);
+        EXPECT_EQ(c.report, out.report);
+        EXPECT_EQ(c.console, out.console);
     }
 }
 
+// The category of every code after an info file that changes nothing, sixteen codes a row.
+constexpr Catcode esc = Catcode::escape, bgr = Catcode::begingroup, egr = Catcode::endgroup,
+                  mth = Catcode::mathshift, tab = Catcode::alignmenttab,
+                  eol = Catcode::endofline, spc = Catcode::space, let = Catcode::letter,
+                  oth = Catcode::other, com = Catcode::comment, ign = Catcode::ignored,
+                  eof = Catcode::end_of_file;
+constexpr Catcode default_categories[256] = {
+    /*       x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xa   xb   xc   xd   xe   xf */
+    /* 0x */ eof, ign, ign, ign, ign, ign, ign, ign, ign, spc, eol, ign, ign, ign, ign, ign,
+    /* 1x */ ign, ign, ign, ign, ign, ign, ign, ign, ign, ign, ign, ign, ign, ign, ign, ign,
+    /* 2x */ spc, oth, oth, oth, mth, com, tab, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* 3x */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* 4x */ oth, let, let, let, let, let, let, let, let, let, let, let, let, let, let, let,
+    /* 5x */ let, let, let, let, let, let, let, let, let, let, let, oth, esc, oth, oth, oth,
+    /* 6x */ oth, let, let, let, let, let, let, let, let, let, let, let, let, let, let, let,
+    /* 7x */ let, let, let, let, let, let, let, let, let, let, let, bgr, oth, egr, oth, oth,
+    /* 8x */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* 9x */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* ax */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* bx */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* cx */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* dx */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* ex */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+    /* fx */ oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth, oth,
+};
+// The character of the entries 0 to 31: only the newline keeps its own; from 32 on every
+// entry holds its own code.
+constexpr unsigned char control_characters[32] = {
+    /*       x0 x1 x2 x3 x4 x5 x6 x7 x8 x9 xa  xb xc xd xe xf */
+    /* 0x */ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0,
+    /* 1x */ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0,
+};
+
 std::array<CatcodeEntry, 256> default_table() {
     std::array<CatcodeEntry, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        const auto ch = static_cast<unsigned char>(c);
-        if (c == 0)
-            t[0] = {Catcode::end_of_file, 0};
-        else if (c == 9)
-            t[9] = {Catcode::space, 0};
-        else if (c == 10)
-            t[10] = {Catcode::endofline, 10};
-        else if (c < 32)
-            t[ch] = {Catcode::ignored, 0};
-        else if (c == ' ')
-            t[ch] = {Catcode::space, ch};
-        else if (c == '$')
-            t[ch] = {Catcode::mathshift, ch};
-        else if (c == '%')
-            t[ch] = {Catcode::comment, ch};
-        else if (c == '&')
-            t[ch] = {Catcode::alignmenttab, ch};
-        else if (c == '\\')
-            t[ch] = {Catcode::escape, ch};
-        else if (c == '{')
-            t[ch] = {Catcode::begingroup, ch};
-        else if (c == '}')
-            t[ch] = {Catcode::endgroup, ch};
-        else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            t[ch] = {Catcode::letter, ch};
-        else
-            t[ch] = {Catcode::other, ch};
-    }
+    for (std::size_t c = 0; c < t.size(); ++c)
+        t[c] = {default_categories[c],
+                c < 32 ? control_characters[c] : static_cast<unsigned char>(c)};
     return t;
 }
 
@@ -171,7 +155,9 @@ struct Exit {
     std::string console;
 };
 
-// Sets the scanner up in a child process; the child exits with 0 when init_parser returns.
+// Sets the scanner up in a child process with the n-th allocation failing (0: none). The
+// child exits with 0 when init_parser returns and the countdown, if any, never fired, with 2
+// when init_parser returns although an allocation failed.
 Exit set_up_in_child(std::string_view info, int failing_allocation = 0) {
     std::FILE* console = std::tmpfile();
     std::fflush(stdout);
@@ -180,10 +166,11 @@ Exit set_up_in_child(std::string_view info, int failing_allocation = 0) {
         dup2(fileno(console), 1);
         spelvane::heap_fail_allocation(failing_allocation);
         Streams s = set_up(info, "");
+        const bool fired = failing_allocation > 0 && spelvane::heap_failure_pending() == 0;
         spelvane::heap_fail_allocation(0);
         tear_down(s);
         std::fflush(stdout);
-        _exit(0);
+        _exit(fired ? 2 : 0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -369,6 +356,8 @@ TEST(InfoFile, ReadingStopsAtEndOfFileAtCtrlZAndAtAKeywordWithoutArgument) {
         "letter #\nend_of_file\n",
         "letter #\n\x1a"
         "bogus y\nletter *\n",
+        "letter #\x1a"
+        "bogus y\nletter *\n",
         "letter #\nletter",
         "letter #\nactive",
         "letter #\nescape_def",
@@ -409,23 +398,25 @@ TEST(InfoFile, AnInvalidEntryEndsTheRunWithStatusOne) {
 }
 
 TEST(InfoFile, MemoryRunningOutEndsTheRunWithOneLine) {
+    // Each allocation of the set-up fails in turn, until the set-up gets through before the
+    // countdown fires: every failure ends the process with the one line and status 1.
     const std::string info =
         "skipped_command \\relax\ndelimiter_command \\quad\nskipped_environment verbatim\n"
         "capital \\AE@\ncapsmall \xc4\xe4\nactive |2\na \\|a@\no \\" +
         std::string(600, 'o') + "@\nescape_def 1\n- \\-@\n";
-    int failures = 0;
-    for (int n = 1; n <= 60; ++n) {
+    int n = 1;
+    for (;; ++n) {
         SCOPED_TRACE(n);
+        ASSERT_LT(n, 1000) << "the countdown never stops firing";
         const Exit e = set_up_in_child(info, n);
-        if (e.status == 1) {
-            ++failures;
-            EXPECT_EQ("\nOut of memory while reading the infofile\n", e.console);
-        } else {
-            EXPECT_EQ(0, e.status);
+        if (e.status == 0) {
             EXPECT_EQ("", e.console);
+            break;
         }
+        EXPECT_EQ(1, e.status);
+        EXPECT_EQ("\nOut of memory while reading the infofile\n", e.console);
     }
-    EXPECT_GT(failures, 6);  // every table and every definition needs memory
+    EXPECT_GT(n, 7);  // every table and every definition needs memory
 }
 
 TEST(Reader, TokensCarryTheirTableEntryAndTheColumnsCountEveryByte) {
@@ -512,6 +503,11 @@ TEST(Words, StackUnderflowAndOverflowResetTheStack) {
     expect_cases({
         {"", "foo}bar ", {"1:5:foobar"}, "1:1:stack underflow\n", ""},
         {"", "ab\n}}cd ", {"1:1:ab", "2:3:cd"}, "2:1:stack underflow\n2:1:stack underflow\n", ""},
+        // The line end after the brace is read with it: the message names the next line.
+        {"", "ab }\ncd ", {"1:1:ab", "2:1:cd"}, "2:1:stack underflow\n", ""},
+        {"", "ab\n\n}%x\n}\ncd ", {"1:1:ab", "5:1:cd"},
+         "3:1:stack underflow\n5:1:stack underflow\n", ""},
+        {"", std::string(97, '{') + "\n\nab ", {"3:1:ab"}, "2:0:stack overflow\n", ""},
         {"", std::string(97, '{') + "ab} ", {"1:98:ab"}, "", ""},
         {"", std::string(97, '{') + "ab ", {"1:98:ab"}, "1:98:stack overflow\n", ""},
         {"", std::string(98, '{') + "ab ", {"1:99:ab"}, "1:0:stack overflow\n", ""},
@@ -543,50 +539,54 @@ TEST(Words, LongWordsAreCutAt1021Characters) {
 }
 
 TEST(Punctuation, MarksBlanksAndSentenceEnds) {
-    const std::string capital = "capital letter expected after presumed end of sentence\n";
-    expect_cases(
-        {
-            {"", "It is 3.14 now\n", {"1:1:It", "1:4:is", "1:12:now"}, "", ""},
-            {"", "Fig. 3 shows\n", {"1:1:Fig", "1:8:shows"}, "1:8:" + capital, ""},
-            {"",
-             "The end.Next\n",
-             {"1:1:The", "1:5:end", "1:9:Next"},
-             "1:9:missing space after .\n",
-             ""},
-            {"", "The end. next\n", {"1:1:The", "1:5:end", "1:10:next"}, "1:10:" + capital, ""},
-            {"",
-             "See e.g. the\n",
-             {"1:1:See", "1:10:the"},
-             "1:7:missing space after .\n1:10:" + capital,
-             ""},
-            {"",
-             "Some word , next\n",
-             {"1:1:Some", "1:6:word", "1:13:next"},
-             "1:11:extra space before ,\n",
-             ""},
-            {"", "Yes?! No\n", {"1:1:Yes", "1:7:No"}, "1:5:missing space after ?\n", ""},
-            {"", "Word\n. Next\n", {"1:1:Word", "2:3:Next"}, "2:1:extra space before .\n", ""},
-            {"", "A {x.} B.&C. 1.2\n", {}, "", ""},
-            {"", "Done.", {"1:1:Done"}, "", ""},
-            {"", "Ab.%x\nCd", {"1:1:Ab"}, "1:4:missing space after .\n", ""},
-            {"", "low start\n", {"1:1:low", "1:5:start"}, "1:1:" + capital, ""},
-            {"other \x01", "Word\x01next \x01more ", {"1:1:Word", "1:6:next", "1:12:more"}, "", ""},
-            {"punctuation ?\nsentenceend !",
-             "Yes? no! Ok\n",
-             {"1:1:Yes", "1:6:no", "1:10:Ok"},
-             "",
-             ""},
-        },
-        true);
+    // The capital-letter check on the words after a sentence end is the driver's; here the
+    // words before which the scanner raised the flag.
+    struct Row {
+        std::string info;
+        std::string text;
+        std::vector<std::string> words;
+        std::string report;
+        std::vector<std::string> sentence_starts;
+    };
+    const Row rows[] = {
+        {"", "It is 3.14 now\n", {"1:1:It", "1:4:is", "1:12:now"}, "", {}},
+        {"", "Fig. 3 shows\n", {"1:1:Fig", "1:8:shows"}, "", {"shows"}},
+        {"", "The end.Next\n", {"1:1:The", "1:5:end", "1:9:Next"},
+         "1:9:missing space after .\n", {"Next"}},
+        {"", "The end. next\n", {"1:1:The", "1:5:end", "1:10:next"}, "", {"next"}},
+        {"", "See e.g. the\n", {"1:1:See", "1:10:the"}, "1:7:missing space after .\n", {"the"}},
+        {"", "Some word , next\n", {"1:1:Some", "1:6:word", "1:13:next"},
+         "1:11:extra space before ,\n", {}},
+        {"", "Yes?! No\n", {"1:1:Yes", "1:7:No"}, "1:5:missing space after ?\n", {"No"}},
+        {"", "Word\n. Next\n", {"1:1:Word", "2:3:Next"}, "2:1:extra space before .\n", {"Next"}},
+        {"", "A {x.} B.&C. 1.2 end\n", {"1:18:end"}, "", {"end"}},
+        {"", "Done.", {"1:1:Done"}, "", {}},
+        {"", "Ab.%x\nCd", {"1:1:Ab"}, "1:4:missing space after .\n", {}},
+        {"", "Ab.%x\nCd ", {"1:1:Ab", "2:1:Cd"}, "1:4:missing space after .\n", {"Cd"}},
+        {"", "low start\n", {"1:1:low", "1:5:start"}, "", {}},
+        {"other \x01", "Word\x01next \x01more ", {"1:1:Word", "1:6:next", "1:12:more"}, "", {}},
+        {"punctuation ?\nsentenceend !", "Yes? no! Ok\n", {"1:1:Yes", "1:6:no", "1:10:Ok"}, "",
+         {}},
+        {"punctuation ?!\nsentenceend !", "Yes? no! Ok\n", {"1:1:Yes", "1:6:no", "1:10:Ok"}, "",
+         {"Ok"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("info '" + r.info + "', text '" + r.text + "'");
+        const Scan out = scan(r.info, r.text);
+        EXPECT_EQ(r.words, out.words);
+        EXPECT_EQ(r.report, out.report);
+        EXPECT_EQ(r.sentence_starts, out.sentence_starts);
+        EXPECT_EQ("", out.console);
+    }
 }
 
 TEST(Punctuation, NothingIsCheckedWithoutThePunctuationFlag) {
-    expect_cases({{"",
-                   "The end.Next and. so , on\n",
-                   {"1:1:The", "1:5:end", "1:9:Next", "1:14:and", "1:19:so", "1:24:on"},
-                   "",
-                   ""}},
-                 true, 0);
+    const Scan out = scan("", "The end.Next and. so , on\n", 0);
+    EXPECT_EQ((std::vector<std::string>{"1:1:The", "1:5:end", "1:9:Next", "1:14:and", "1:19:so",
+                                        "1:24:on"}),
+              out.words);
+    EXPECT_EQ("", out.report);
+    EXPECT_EQ(std::vector<std::string>{}, out.sentence_starts);
 }
 
 TEST(Punctuation, CheckFirstCharLooksForACapitalOrAWeirdCapital) {

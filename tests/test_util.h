@@ -1,5 +1,8 @@
-// Helpers for the unit tests: streams over text held in memory, and their exact bytes.
+// Helpers for the unit tests: streams over text held in memory, their exact bytes, and
+// standard output caught in a file.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -24,6 +27,29 @@ inline std::string contents_of(std::FILE* f) {
     char buf[4096];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    return out;
+}
+
+// Standard output goes to a temporary file between begin_console and end_console.
+struct Console {
+    std::FILE* file;
+    int saved;
+};
+
+inline Console begin_console() {
+    std::fflush(stdout);
+    Console c{std::tmpfile(), ::dup(1)};
+    ::dup2(::fileno(c.file), 1);
+    return c;
+}
+
+// Everything written to standard output since begin_console; standard output is restored.
+inline std::string end_console(Console& c) {
+    std::fflush(stdout);
+    ::dup2(c.saved, 1);
+    ::close(c.saved);
+    std::string out = contents_of(c.file);
+    std::fclose(c.file);
     return out;
 }
 

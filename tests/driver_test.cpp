@@ -1,0 +1,418 @@
+// Tests of the check run and the merge run through their real loops: each test works on small
+// files in a fresh folder of its own and catches standard output. What ends the process (an
+// invalid info file, memory running out while it is read) runs in a forked child.
+#include "driver.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "heap.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using spelvane::Options;
+using test_util::begin_console;
+using test_util::Console;
+using test_util::end_console;
+
+const std::string capital = "capital letter expected after presumed end of sentence\n";
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+// The lines of a text, in any order.
+std::multiset<std::string> lines_of(const std::string& text) {
+    std::multiset<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    return lines;
+}
+
+// Every test runs in a fresh temporary folder that is the current directory meanwhile.
+class InFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/spelvane-driver-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        folder_ = name;
+        home_ = fs::current_path();
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        fs::remove_all(folder_);
+    }
+    // The names of the files in the folder, sorted.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path folder_;
+    fs::path home_;
+};
+
+class CheckRun : public InFolder {};
+class MergeRun : public InFolder {};
+
+Options checking() {
+    Options o = spelvane::default_options;
+    o.checking = true;
+    return o;
+}
+
+Options merging() {
+    Options o = spelvane::default_options;
+    o.merging = true;
+    return o;
+}
+
+// A run on files of the folder, with the known words in the main word list as the scan of
+// the command line leaves them there.
+spelvane::Run run_on(const char* text_name, const char* list_name,
+           const std::vector<std::string>& known = {}) {
+    spelvane::Library* main_list = spelvane::library_create(spelvane::list_block_size);
+    for (const std::string& w : known) spelvane::library_enter_entry(main_list, w.c_str(), 1);
+    return spelvane::Run{
+        .main_list = main_list,
+        .info_name = "Spelvane.inf",
+        .text_name = text_name,
+        .report_name = nullptr,
+        .list_name = list_name,
+        .spell = nullptr,
+    };
+}
+
+struct Outcome {
+    int status;
+    std::string console;
+};
+
+Outcome check(const Options& options, spelvane::Run& run) {
+    Console console = begin_console();
+    const int status = spelvane::check_run(options, run);
+    Outcome out{status, end_console(console)};
+    EXPECT_EQ(run.main_list, nullptr);  // every run deletes the main word list
+    return out;
+}
+
+Outcome merge(const Options& options, spelvane::Run& run) {
+    Console console = begin_console();
+    const int status = spelvane::merge_run(options, run);
+    Outcome out{status, end_console(console)};
+    EXPECT_EQ(run.main_list, nullptr);
+    return out;
+}
+
+struct ChildOutcome {
+    bool returned;  // the function returned; else the child ended itself with `status`
+    int status;
+    bool pending;   // the allocation failure countdown had not fired when it returned
+    std::string console;
+};
+
+// Runs the function in a forked child with standard output caught.
+ChildOutcome in_child(const std::function<int()>& run) {
+    std::FILE* console = std::tmpfile();
+    std::FILE* result = std::tmpfile();
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(::fileno(console), 1);
+        const int status = run();
+        const int pending = spelvane::heap_failure_pending();
+        spelvane::heap_fail_allocation(0);
+        std::fflush(stdout);
+        std::fprintf(result, "%d %d\n", status, pending);
+        std::fflush(result);
+        ::_exit(0);
+    }
+    int wait_status = 0;
+    ::waitpid(pid, &wait_status, 0);
+    ChildOutcome out{false, WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, false,
+                     test_util::contents_of(console)};
+    std::rewind(result);
+    int status = 0;
+    int pending = 0;
+    if (std::fscanf(result, "%d %d", &status, &pending) == 2) {
+        out.returned = true;
+        out.status = status;
+        out.pending = pending == 1;
+    }
+    std::fclose(console);
+    std::fclose(result);
+    return out;
+}
+
+TEST_F(CheckRun, ReportsEveryUnknownWordAndCollectsItWithItsCount) {
+    // Words of 19 letters and more are looked up and counted like short ones.
+    write_file("Spelvane.inf", "");
+    write_file("text.tex",
+               "Ein Tezt mit Fehlern.\nTezt und tezt, Mixed.\n"
+               "Die Donaudampfschifffahrt und Donaudampfschifffahrtskapitaene,\n"
+               "Donaudampfschifffahrtskapitaene.\n");
+    write_file("text.twl", "old\t1\nend-of-file\t-1\n");
+    spelvane::Run run = run_on("text.tex", "text.twl",
+                     {"ein", "mit", "fehlern", "und", "die", "donaudampfschifffahrt"});
+    const Outcome out = check(checking(), run);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.console,
+              "(text.tex(Spelvane.inf)start parsing...\n"
+              "1:5:tezt\n2:1:tezt\n2:10:tezt\n2:16:mixed\n"
+              "3:31:donaudampfschifffahrtskapitaene\n4:1:donaudampfschifffahrtskapitaene\n"
+              ")\n(text.twl)\n");
+    EXPECT_EQ(read_file("text.twl"),
+              "tezt\t3\ndonaudampfschifffahrtskapitaene\t2\nmixed\t1\nend-of-file\t-1\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"Spelvane.inf", "text.tex", "text.twl"}));
+}
+
+TEST_F(CheckRun, CapitalLettersPunctuationAndCaseFollowTheSwitches) {
+    // The capital-letter check sees the word as the scanner hands it out, before it is
+    // lower-cased; its report line comes before the word's own.
+    const std::vector<std::string> known = {"it",  "is",   "now", "fig",   "shows", "the",
+                                            "end", "next", "see", "word",  "low",   "start",
+                                            "ok",  "here", "and", "words"};
+    struct Row {
+        std::string info;
+        std::string text;
+        bool case_sensitive, first_checking, punctuation_check;
+        std::string report;
+    };
+    const Row rows[] = {
+        {"", "It is 3.14 now\n", false, true, true, ""},
+        {"", "Fig. 3 shows\n", false, true, true, "1:8:" + capital},
+        {"", "The end.Next\n", false, true, true, "1:9:missing space after .\n"},
+        {"", "The end. next\n", false, true, true, "1:10:" + capital},
+        {"", "See e.g. the\n", false, true, true, "1:7:missing space after .\n1:10:" + capital},
+        {"", "Word\n. Next\n", false, true, true, "2:1:extra space before .\n"},
+        {"", "low start\n", false, true, true, "1:1:" + capital},
+        {"", "Ok. Tezt. tezt and. words\n", false, true, true,
+         "1:5:tezt\n1:11:" + capital + "1:11:tezt\n1:21:" + capital},
+        {"", "The end. next\n", false, false, true, ""},
+        {"", "low end. next\n", false, true, false, "1:1:" + capital},
+        {"", "low end.Next\n", false, false, false, ""},
+        {"", "Word word WORD\n", false, true, true, ""},
+        {"", "Word word WORD\n", true, true, true, "1:1:Word\n1:11:WORD\n"},
+        {"letter \xc4\xe4\ncapsmall \xc4\xe4", "\xc4rger here\n", false, true, true,
+         "1:1:\xe4rger\n"},
+        {"letter \xc4\xe4\ncapsmall \xc4\xe4", "\xc4rger here\n", true, true, true,
+         "1:1:\xc4rger\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("info '" + r.info + "', text '" + r.text + "'");
+        write_file("Spelvane.inf", r.info);
+        write_file("text.tex", r.text);
+        Options options = checking();
+        options.case_sensitive = r.case_sensitive;
+        options.first_checking = r.first_checking;
+        options.punctuation_check = r.punctuation_check;
+        options.newlibcreate = false;
+        spelvane::Run run = run_on("text.tex", "text.twl", known);
+        run.report_name = "text.out";
+        const Outcome out = check(options, run);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.console, "(text.tex(text.out(Spelvane.inf)start parsing...\n)\n)\n");
+        EXPECT_EQ(read_file("text.out"), r.report);
+    }
+}
+
+TEST_F(CheckRun, WithoutTheOutputWordListNoListIsTouched) {
+    write_file("Spelvane.inf", "");
+    write_file("text.tex", "Ein Tezt.\n");
+    write_file("text.twl", "old\t1\nend-of-file\t-1\n");
+    Options options = checking();
+    options.newlibcreate = false;
+    spelvane::Run run = run_on("text.tex", "text.twl", {"ein"});
+    const Outcome out = check(options, run);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.console, "(text.tex(Spelvane.inf)start parsing...\n1:5:tezt\n)\n");
+    EXPECT_EQ(read_file("text.twl"), "old\t1\nend-of-file\t-1\n");
+}
+
+TEST_F(CheckRun, TheHistogramDescribesTheKnownWords) {
+    write_file("Spelvane.inf", "");
+    write_file("text.tex", "Ein Tezt.\n");
+    Options options = checking();
+    options.library_statistics = true;
+    spelvane::Run run = run_on("text.tex", "text.twl", {"mit", "ein", "und"});
+    run.report_name = "text.out";
+    const Outcome out = check(options, run);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.console,
+              "(text.tex(text.out(Spelvane.inf)start parsing...\n"
+              "writing library statistics on libhist\n)\n)\n(text.twl)\n");
+    EXPECT_EQ(read_file("libhist"),
+              "deepest branch is 1 deep!\n"
+              " 0          1          1         -1   1.000000      1.000\n"
+              " 1          2          2          0   1.000000      1.000\n");
+    EXPECT_EQ(read_file("text.out"), "1:5:tezt\n");
+}
+
+TEST_F(CheckRun, AnInvalidInfoFileEndsTheProcessWithStatusOne) {
+    write_file("Spelvane.inf", "letter #\nbogus x\n");
+    write_file("text.tex", "Ein Tezt.\n");
+    write_file("text.twl", "old\t1\nend-of-file\t-1\n");
+    const ChildOutcome out = in_child([] {
+        spelvane::Run run = run_on("text.tex", "text.twl");
+        return spelvane::check_run(checking(), run);
+    });
+    EXPECT_FALSE(out.returned);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.console,
+              "(text.tex(Spelvane.inf\nInvalid command bogus ignored; check infofile\n\b");
+    EXPECT_EQ(read_file("text.twl"), "old\t1\nend-of-file\t-1\n");
+}
+
+TEST_F(CheckRun, MemoryRunningOutNeverCostsTheOldWordList) {
+    // Each allocation of the run fails in turn, until the run gets through before the
+    // countdown fires. A failure in the set-up ends the process; one in the output word list
+    // fails the run and keeps the old list; a word that cannot be collected is only missing
+    // from the new list.
+    write_file("Spelvane.inf", "skipped_command \\relax\ncapital \\AE@\nactive |1\na \\|a@\n");
+    std::string text;
+    std::string report;
+    std::string list;
+    for (int i = 0; i < 20; ++i) {
+        const std::string word = "wort" + std::string(1, static_cast<char>('a' + i));
+        text += "Ein " + word + ".\n";
+        report += std::to_string(i + 1) + ":5:" + word + "\n";
+        list += word + "\t1\n";
+    }
+    list += "end-of-file\t-1\n";
+    write_file("text.tex", text);
+    const std::string old = "old\t1\nend-of-file\t-1\n";
+    const std::string opened = "(text.tex(Spelvane.inf";
+    const std::string parsed = opened + ")start parsing...\n" + report + ")\n";
+    bool write_failed = false;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 1000) << "the countdown never stops firing";
+        write_file("text.twl", old);
+        const ChildOutcome out = in_child([n] {
+            spelvane::Run run = run_on("text.tex", "text.twl", {"ein"});
+            spelvane::heap_fail_allocation(n);
+            return spelvane::check_run(checking(), run);
+        });
+        EXPECT_EQ(files(), (std::vector<std::string>{"Spelvane.inf", "text.tex", "text.twl"}));
+        if (out.returned && out.pending) {
+            EXPECT_EQ(out.status, 0);
+            EXPECT_EQ(out.console, parsed + "(text.twl)\n");
+            EXPECT_EQ(read_file("text.twl"), list);
+            break;
+        }
+        if (!out.returned) {
+            EXPECT_EQ(out.status, 1);
+            EXPECT_EQ(out.console, opened + "\nOut of memory while reading the infofile\n");
+            EXPECT_EQ(read_file("text.twl"), old);
+        } else if (out.status == -2) {
+            if (out.console == parsed + "(text.twl" + "could not write word list text.twl \n") {
+                write_failed = true;
+            } else {
+                EXPECT_EQ(out.console, opened +
+                                           ")could not create a new word list, probably out of "
+                                           "memory...\n");
+            }
+            EXPECT_EQ(read_file("text.twl"), old);
+        } else {
+            EXPECT_EQ(out.status, 0);
+            EXPECT_EQ(out.console, parsed + "(text.twl)\n");
+            const std::multiset<std::string> written = lines_of(read_file("text.twl"));
+            const std::multiset<std::string> all = lines_of(list);
+            EXPECT_LT(written.size(), all.size());
+            EXPECT_TRUE(std::includes(all.begin(), all.end(), written.begin(), written.end()));
+        }
+    }
+    EXPECT_TRUE(write_failed);  // the sort array of the output word list was among them
+}
+
+TEST_F(MergeRun, JoinsTheListsMostFrequentFirstOverTheFirstList) {
+    write_file("words.twl",
+               "der\t412\nund\t390\ndonaudampfschifffahrtskapitaene\t7\nend-of-file\t-1\n");
+    write_file("new.twl", "donaudampfschifffahrtskapitaene\t5\nals\t5\nund\t10\n");
+    spelvane::Run run = run_on("words.twl", "words.twl");
+    std::FILE* second = std::fopen("new.twl", "r");
+    ASSERT_EQ(spelvane::library_read(run.main_list, second), 1);
+    std::fclose(second);
+    const Outcome out = merge(merging(), run);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.console,
+              "merging words.twl to words.twl ...\n(words.twl)(words.twl reorganizing...\n"
+              " writing...\n)\n");
+    EXPECT_EQ(read_file("words.twl"),
+              "der\t412\nund\t400\ndonaudampfschifffahrtskapitaene\t12\nals\t5\n"
+              "end-of-file\t-1\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"new.twl", "words.twl"}));
+}
+
+TEST_F(MergeRun, MemoryRunningOutNeverCostsTheOldList) {
+    // Each allocation of the merge fails in turn, until the merge gets through before the
+    // countdown fires: a first list that cannot be read whole writes nothing, a result that
+    // cannot be written keeps the old list.
+    std::string first;
+    std::string merged;
+    for (int i = 0; i < 30; ++i) {
+        const std::string word = "wort" + std::to_string(100 + i);
+        first += word + "\t" + std::to_string(100 - i) + "\n";
+        merged += word + "\t" + std::to_string(100 - i) + "\n";
+    }
+    merged += "neu\t1\nend-of-file\t-1\n";
+    const std::string old = first + "end-of-file\t-1\n";
+    const std::string start = "merging words.twl to words.twl ...\n(words.twl";
+    bool write_failed = false;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 1000) << "the countdown never stops firing";
+        write_file("words.twl", old);
+        const ChildOutcome out = in_child([n] {
+            spelvane::Run run = run_on("words.twl", "words.twl", {"neu"});
+            spelvane::heap_fail_allocation(n);
+            return spelvane::merge_run(merging(), run);
+        });
+        ASSERT_TRUE(out.returned);
+        EXPECT_EQ(files(), std::vector<std::string>{"words.twl"});
+        if (out.pending) {
+            EXPECT_EQ(out.status, 0);
+            EXPECT_EQ(read_file("words.twl"), merged);
+            break;
+        }
+        if (out.status == -3) {
+            EXPECT_EQ(out.console, start + "could not read word list words.twl \n");
+        } else if (out.status == -2) {
+            EXPECT_EQ(out.console, start + ")(words.twl reorganizing...\n writing...\n"
+                                           "could not write word list words.twl \n");
+            write_failed = true;
+        } else {
+            // Only the reorganisation needed the memory: the tree stays as it was.
+            EXPECT_EQ(out.status, 0);
+        }
+        EXPECT_EQ(read_file("words.twl"), out.status == 0 ? merged : old);
+    }
+    EXPECT_TRUE(write_failed);
+}
+
+}  // namespace
