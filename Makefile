@@ -5,7 +5,7 @@ all:
 	cmake --preset dev >/dev/null && cmake --build --preset dev
 
 run: all
-	cd examples && ../build/dev/Spelvane -c sample.tex -i sample.inf -l ../build/sample.twl \
+	cd examples && ../build/dev/Spelvane -c sample.tex -i ../data/Spelvane.inf -l ../build/sample.twl \
 		english.twl personal.twl
 	@echo "unknown words collected in build/sample.twl:" && cat build/sample.twl
 

@@ -48,7 +48,8 @@ enum class Mode : std::int32_t {
     // The modes of the LaTeX keywords of the info file.
     argument_mode = 11,  // reading the arguments of a command or an environment
     math_mode = 12,      // passing over math
-    bracket_mode = 13    // inside an optional argument that is checked as text
+    bracket_mode = 13,   // inside an optional argument that is checked as text
+    between_mode = 14    // passing over what lies between two commands
 };
 
 struct Expansion {

@@ -71,6 +71,11 @@ Step read_command() {
         enter_argument_mode(Mode::end_mode);
         return Step::again;
     }
+    if (const ArgumentCommand* command = arguments_of(between_com, name); command != nullptr) {
+        pop();
+        drop_escape();
+        return begin_between(*command);
+    }
     if (const ArgumentCommand* command = arguments_of(argument_com, name); command != nullptr) {
         pop();
         drop_escape();

@@ -79,7 +79,9 @@ enum class Entry {
     short_verb,
     no_capital_after,
     unknown_arguments,
-    single_letter_words
+    single_letter_words,
+    skipped_between,
+    spaced_marks
 };
 
 struct Keyword {
@@ -128,6 +130,8 @@ constexpr Keyword keywords[] = {
     {"no_capital_after", Entry::no_capital_after, Catcode::escape},
     {"unknown_arguments", Entry::unknown_arguments, Catcode::escape},
     {"single_letter_words", Entry::single_letter_words, Catcode::escape},
+    {"skipped_between", Entry::skipped_between, Catcode::escape},
+    {"spaced_marks", Entry::spaced_marks, Catcode::escape},
 };
 
 const Keyword* keyword_of(std::string_view word) {
@@ -297,6 +301,9 @@ bool grow(T**& list, std::int32_t count) {
 
 std::int32_t argument_command_count = 0;
 
+InfoResult enter_record(Library* list, const std::string& name, std::string_view letters,
+                        std::string_view written);
+
 // "name:LETTERS": the name of a command (with its escape character, dropped here) or of an
 // environment, and one letter for each of its arguments.
 InfoResult enter_arguments(Library* list, bool command, const std::string& keyword,
@@ -306,13 +313,30 @@ InfoResult enter_arguments(Library* list, bool command, const std::string& keywo
     const std::string_view written = std::string_view(argument).substr(0, colon);
     const std::string_view letters = std::string_view(argument).substr(colon + 1);
     const std::string name(command ? written.substr(written.empty() ? 0 : 1) : written);
-    if (name.empty() || letters.find_first_not_of("pPoOv") != std::string_view::npos)
+    if (name.empty() || letters.find_first_not_of("pPoOvsS") != std::string_view::npos)
         return bad_entry(keyword, argument);
+    return enter_record(list, name, letters, written);
+}
+
+// "\first:\second": the passage from the control word \first to \second is passed over.
+InfoResult enter_between(const std::string& keyword, const std::string& argument) {
+    const std::size_t colon = argument.find(':');
+    if (colon == std::string::npos || colon < 2 || argument.size() < colon + 3)
+        return bad_entry(keyword, argument);
+    const std::string_view written = std::string_view(argument).substr(0, colon);
+    const std::string_view closer = std::string_view(argument).substr(colon + 2);
+    return enter_record(between_com, std::string(written.substr(1)), closer, written);
+}
+
+// A record of a name with arguments (or with the end of its passage) in the list.
+InfoResult enter_record(Library* list, const std::string& name, std::string_view letters,
+                        std::string_view written) {
     auto* record = static_cast<ArgumentCommand*>(
         heap_allocate(active_heap, static_cast<std::int32_t>(sizeof(ArgumentCommand))));
     if (record == nullptr) return InfoResult::no_memory;
     record->letters = copy_to_heap(letters);
     record->name = copy_to_heap(written);
+    record->reported = true;
     if (record->letters == nullptr || record->name == nullptr) return InfoResult::no_memory;
     // A later entry for the same name replaces the earlier one.
     if (const std::int32_t id = library_count_of(list, name.c_str()); id > 0) {
@@ -450,6 +474,8 @@ InfoResult apply_entry(InfoReader& r, const Keyword& k, const std::string& keywo
         case Entry::short_verb: set_members(short_verb_members, arg); return InfoResult::done;
         case Entry::unknown_arguments:
             return set_switch(skip_key_arguments, "keys", "text", keyword, argument);
+        case Entry::skipped_between: return enter_between(keyword, argument);
+        case Entry::spaced_marks: set_members(spaced_marks, arg); return InfoResult::done;
         case Entry::single_letter_words:
             return set_switch(single_letter_capitals, "capital", "skipped", keyword, argument);
         case Entry::letter_expansion: {
@@ -563,8 +589,9 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
     skipped_env = skipped_com = delimiter_com = weird_capital = nullptr;
     capsmall_dic = nullptr;
     active_heap = nullptr;
-    argument_com = argument_env = inner_com = no_capital_com = nullptr;
+    argument_com = argument_env = inner_com = no_capital_com = between_com = nullptr;
     spaced_members.fill(false);
+    spaced_marks.fill(false);
     no_capital_characters.fill(false);
     leading_members.fill(false);
     short_verb_members.fill(false);
@@ -590,6 +617,7 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
     argument_env = library_create(table_block);
     inner_com = library_create(table_block);
     no_capital_com = library_create(table_block);
+    between_com = library_create(table_block);
 
     escape_def = &escape_default.def;
     active_defs = nullptr;
@@ -606,7 +634,7 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
                         delimiter_com != nullptr && weird_capital != nullptr &&
                         capsmall_dic != nullptr && active_heap != nullptr &&
                         argument_com != nullptr && argument_env != nullptr && inner_com != nullptr &&
-                        no_capital_com != nullptr;
+                        no_capital_com != nullptr && between_com != nullptr;
     InfoResult result = tables ? read_info(info) : InfoResult::no_memory;
     if (result == InfoResult::done) result = make_tables();
     make_lower_table();
@@ -633,6 +661,7 @@ void exit_parser() {
     library_delete(argument_env);
     library_delete(inner_com);
     library_delete(no_capital_com);
+    library_delete(between_com);
 }
 
 }  // namespace spelvane

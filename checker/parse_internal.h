@@ -191,8 +191,9 @@ void set_default_catcodes();
 // The LaTeX keywords of the info file; without them, all stay empty or off.
 // A command or environment whose arguments are read by argument_mode.
 struct ArgumentCommand {
-    const char* letters;  // one letter an argument: p P o O v
+    const char* letters;  // one letter an argument: p P o O v s S
     const char* name;     // as the info file names it, for the report line
+    bool reported;        // an argument left open is reported
 };
 // Command and environment names with arguments: the count of a name is the index of its
 // record in argument_commands, plus one.
@@ -208,6 +209,8 @@ extern CharacterSet closing_members;
 extern CharacterSet inner_letter_members;
 // Characters that count as a blank after a mark, besides the blank itself.
 extern CharacterSet spaced_members;
+// Marks that may stand between two blanks, as in French typography.
+extern CharacterSet spaced_marks;
 // Marks that begin a number or a name (.5, .aux) when a blank stands before them.
 extern CharacterSet leading_members;
 // Characters that open a verbatim run closed by the same character on its line.
@@ -216,6 +219,11 @@ extern CharacterSet short_verb_members;
 // \begin, &).
 extern Library* no_capital_com;
 extern CharacterSet no_capital_characters;
+// Commands that begin a passage passed over up to another command; letters holds the
+// name of that command.
+extern Library* between_com;
+Step begin_between(const ArgumentCommand& command);
+Step run_between_mode();
 // Arguments of unknown commands and environments that look like keys are passed over.
 extern bool skip_key_arguments;
 // Passes over the arguments of an unknown command or environment that look like keys.

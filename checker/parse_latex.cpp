@@ -21,9 +21,11 @@ const char** abbreviations = nullptr;
 std::int32_t abbreviation_count = 0;
 CharacterSet abbreviation_marks{};
 CharacterSet spaced_members{};
+CharacterSet spaced_marks{};
 CharacterSet leading_members{};
 CharacterSet short_verb_members{};
 Library* no_capital_com = nullptr;
+Library* between_com = nullptr;
 CharacterSet no_capital_characters{};
 bool skip_key_arguments = false;
 bool single_letter_capitals = false;
@@ -187,7 +189,21 @@ void skip_token() {
     consume();
 }
 
+// The argument of \MakeShortVerb{\|} (letter s) or \DeleteShortVerb{\|} (letter S): the
+// character after the escape opens verbatim runs from here on, or no longer does.
+void declare_short_verb(bool declared) {
+    const bool braced = current_is(Catcode::begingroup);
+    if (braced) consume();
+    if (!current_is(Catcode::escape)) return;
+    consume();
+    if (current_is(Catcode::end_of_file) || current_is(Catcode::endofline)) return;
+    short_verb_members[actualtoken.character] = declared;
+    consume();
+    if (braced && current_is(Catcode::endgroup)) consume();
+}
+
 void report_unclosed_argument(const ArgumentState& state) {
+    if (!state.command->reported) return;
     report_line(outputfile, state.line, state.column, "unclosed argument of %s",
                 state.command->name);
 }
@@ -214,11 +230,14 @@ void check_as_text(ArgumentState& state) {
 
 // The arguments of an unknown command: the letter k, not one of the info file's, takes a
 // group that looks like keys and stays for the next one.
-const ArgumentCommand key_arguments{.letters = "k", .name = ""};
+const ArgumentCommand key_arguments{.letters = "k", .name = "", .reported = false};
 
 // A verbatim run between two of its own characters; its name is the character.
 std::array<char, 2> short_verb_name{};
-const ArgumentCommand short_verb{.letters = "v", .name = short_verb_name.data()};
+// A short verbatim run left open ends with its line, without a report: the text declared the
+// character itself, and a stray one is common.
+const ArgumentCommand short_verb{
+    .letters = "v", .name = short_verb_name.data(), .reported = false};
 
 bool is_blank_entry(const CatcodeEntry& entry) {
     return entry.catcode == Catcode::space || entry.catcode == Catcode::endofline ||
@@ -259,10 +278,13 @@ Group group_ahead() {
                 if (depth > 0 && --depth == 0 && !bracket) return decide(equals || (joined_mark && !blank));
                 continue;
             case Catcode::escape: ++at; continue;
-            case Catcode::endofline:
-                if (entry_at(at + 1).catcode == Catcode::endofline) return unended;
+            case Catcode::endofline: {
+                std::ptrdiff_t next = at + 1;
+                while (entry_at(next).catcode == Catcode::space) ++next;
+                if (entry_at(next).catcode == Catcode::endofline) return unended;
                 blank = true;
                 continue;
+            }
             case Catcode::space: blank = true; continue;
             case Catcode::comment:
                 while (entry_at(at + 1).catcode != Catcode::endofline &&
@@ -371,6 +393,10 @@ Step run_argument_mode() {
         return Step::again;
     }
     if (letter == 'v') return after_skip(skip_verbatim());
+    if (letter == 's' || letter == 'S') {
+        declare_short_verb(letter == 's');
+        return Step::again;
+    }
     if (!current_is(Catcode::begingroup)) {
         if (letter == 'P') {  // the one token is text, like any other
             pop();
@@ -402,6 +428,77 @@ void single_letter_begins_sentence() {
     if (*sentence_flag == 1 && check_first_char(wortbuffer.data() + word_start) == 1) {
         *sentence_flag = 0;
     }
+}
+
+namespace {
+
+// The passage being passed over: the command that ends it, and how many of the commands
+// that begin it are open. A conditional (\iffalse) nests with every control word whose name
+// begins with "if", as TeX's conditionals do.
+struct BetweenState {
+    const ArgumentCommand* command;
+    std::int32_t depth;
+    bool conditional;
+    std::int64_t line;  // of the escape character of the command that began the passage
+    std::int64_t column;
+};
+BetweenState between{};
+
+// TeX's conditionals, which nest inside a conditional passed over; \if@... of \newif counts,
+// as its name is "if" (the at sign is no letter of a name in the text).
+bool is_conditional(const char* name) {
+    static constexpr const char* conditionals[] = {
+        "if",        "ifcat",     "ifnum",    "ifdim",   "ifodd",    "ifvmode",  "ifhmode",
+        "ifmmode",   "ifinner",   "ifvoid",   "ifhbox",  "ifvbox",   "ifx",      "ifeof",
+        "iftrue",    "iffalse",   "ifcase",   "ifdefined", "ifcsname", "iffontchar",
+        "ifincsname", "ifpdfprimitive", "ifabsnum", "ifabsdim"};
+    for (const char* c : conditionals)
+        if (std::strcmp(name, c) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+Step begin_between(const ArgumentCommand& command) {
+    between = {.command = &command,
+               .depth = 1,
+               .conditional = is_conditional(command.name + 1),
+               .line = escape_line,
+               .column = escape_column};
+    push(Mode::between_mode);
+    return end_word();
+}
+
+Step run_between_mode() {
+    std::array<char, name_size> name;
+    for (;;) {
+        while (!current_is(Catcode::escape)) {
+            if (current_is(Catcode::end_of_file)) {
+                // Never closed: like a skipped environment, the author must learn of it.
+                if (report_unclosed_environments) {
+                    report_line(outputfile, between.line, between.column,
+                                "unclosed environment %s", between.command->name);
+                }
+                return Step::end_of_text;
+            }
+            consume();
+        }
+        consume();
+        if (!current_is(Catcode::letter)) {
+            if (!current_is(Catcode::end_of_file)) consume();
+            continue;
+        }
+        read_name(name);
+        if (std::strcmp(name.data(), between.command->letters) == 0) {
+            if (--between.depth == 0) break;
+        } else if (between.conditional ? is_conditional(name.data())
+                                       : std::strcmp(name.data(), between.command->name + 1) == 0) {
+            ++between.depth;
+        }
+    }
+    while (current_is(Catcode::space)) consume();
+    pop();
+    return Step::again;
 }
 
 bool closes_bracket() {

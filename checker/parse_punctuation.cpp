@@ -44,6 +44,13 @@ bool leads_a_word(std::ptrdiff_t before) {
            catcodes[static_cast<std::size_t>(c)].catcode == Catcode::endofline;
 }
 
+// A mark of spaced_marks with a blank after it as well, as French typography sets them.
+bool spaced_on_both_sides() {
+    if (!is_one_of(spaced_marks, actualtoken.character)) return false;
+    const int c = byte_at(1);
+    return c < 0 || is_spacing(catcodes[static_cast<std::size_t>(c)]);
+}
+
 }  // namespace
 
 Step punctuation_step() {
@@ -78,7 +85,7 @@ Step punctuation_step() {
 
 void check_extra_space() {
     if (punctuation_check != 0 && is_one_of(punctuation_members, actualtoken.character) &&
-        !in_abbreviation() && !leads_a_word(-1)) {
+        !in_abbreviation() && !leads_a_word(-1) && !spaced_on_both_sides()) {
         // The message text stays byte for byte as it is.
         report_line(outputfile, zeilennummer, actkolnummer, "extra space before %c",
                     actualtoken.character);

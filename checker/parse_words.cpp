@@ -56,6 +56,10 @@ Step run_text_mode() {
             consume();
         }
     }
+    // A short verbatim character opens its run whatever its category.
+    if (is_one_of(short_verb_members, actualtoken.character) && !current_is(Catcode::letter)) {
+        return begin_short_verb(zeilennummer + zeilenoffset, actkolnummer);
+    }
     switch (actualtoken.catcode) {
         case Catcode::escape:
             escape_line = zeilennummer + zeilenoffset;
@@ -81,9 +85,6 @@ Step run_text_mode() {
         case Catcode::other:
         case Catcode::alignmenttab:
             if (is_one_of(no_capital_characters, actualtoken.character)) *sentence_flag = 0;
-            if (is_one_of(short_verb_members, actualtoken.character)) {
-                return begin_short_verb(zeilennummer + zeilenoffset, actkolnummer);
-            }
             push(Mode::other_mode);
             // The letters of an abbreviation are no word to look up.
             if (is_one_of(abbreviation_marks, actualtoken.character) &&
@@ -151,6 +152,7 @@ Step dispatch() {
         case Mode::argument_mode: return run_argument_mode();
         case Mode::math_mode: return run_math_mode();
         case Mode::bracket_mode: return run_bracket_mode();
+        case Mode::between_mode: return run_between_mode();
     }
     return Step::again;
 }

@@ -5,6 +5,7 @@
 # does not list. A case without expected/ fails and names the files where the run's output,
 # status and files wait to be checked and copied.
 #   -DPROGRAM=<binary> -DCASE=<source dir of the case> -DWORK=<work dir> [-DPREPEND_INFO=<file>]
+#   -DDATA=<the shipped data folder, which env may name as @DATA@>
 # Case files: args (one argument per line), env (optional, KEY=VALUE per line), fsize
 # (optional, a file size limit in 512-byte blocks; SIGXFSZ is ignored), nofile (optional, a
 # limit of open files), any input files, expected/stdout, expected/status and
@@ -54,6 +55,7 @@ if(EXISTS "${CASE}/env")
   file(STRINGS "${CASE}/env" env_lines)
   foreach(line IN LISTS env_lines)
     string(REPLACE "@WORK@" "${WORK}" line "${line}")
+    string(REPLACE "@DATA@" "${DATA}" line "${line}")
     list(APPEND env_cmd "${line}")
   endforeach()
 endif()

@@ -277,6 +277,74 @@ TEST(Words, UnknownCommandsDelimitUnlessInner) {
     expect_reports("", {{"\\LaTeX dcoument \n", "1:8:\\latex@dcoument\n"}});
 }
 
+TEST(Punctuation, SpacedCharactersLeadingMarksAndFrenchSpacing) {
+    const std::string info =
+        "unknown_commands delimit\nspaced \\%\nleading_marks .\nspaced_marks :;\n";
+    expect_reports(info, {
+        // a control sequence or a comment after a mark counts as a blank
+        {"ab.\\foo cd,% x\nef \n", "1:1:ab\n1:9:cd\n2:1:ef\n"},
+        // a full stop between a blank and a letter or a digit begins a name or a number
+        {"the .aux file and .5 cm \n", "1:1:the\n1:6:aux\n1:10:file\n1:15:and\n1:22:cm\n"},
+        // a high mark between two blanks is French spacing; before a word it is a stray blank
+        {"ab : cd ;ef \n", "1:1:ab\n1:6:cd\n1:9:extra space before ;\n1:10:missing space after ;\n1:10:ef\n"},
+    });
+}
+
+TEST(Commands, ShortVerbatimCharactersDeclaredInTheInfoFileOrTheText) {
+    expect_reports("short_verb |\n", {{"ab |a.b c| cd |open\nef \n", "1:1:ab\n1:12:cd\n2:1:ef\n"}});
+    const std::string info = "command_arguments \\MakeShortVerb:s\ncommand_arguments \\DeleteShortVerb:S\n";
+    expect_reports(info, {
+        {"ab +x.y+ \\MakeShortVerb{\\+} cd +x.y+ \\DeleteShortVerb\\+ ef +gh \n",
+         "1:1:ab\n1:7:missing space after .\n1:29:cd\n1:57:ef\n1:61:gh\n"},
+    });
+}
+
+TEST(Commands, NoCapitalAfterListItemsEnvironmentsAndCells) {
+    const std::string info = "unknown_commands delimit\nno_capital_after \\item\n"
+                             "no_capital_after \\\\\nno_capital_after &\n";
+    expect_reports(info,
+                   {
+                       {"Ab. \\item cd. \\\\ ef. & gh. ij \n",
+                        "1:28:capital letter expected after presumed end of sentence\n"},
+                   },
+                   {"ab", "cd", "ef", "gh", "ij"}, Capitals::checked);
+}
+
+TEST(Commands, KeyArgumentsOfUnknownCommandsArePassedOver) {
+    const std::string info = "unknown_commands delimit\nunknown_arguments keys\n";
+    expect_reports(info, {
+        {"\\secref{sec:intro} ab \\foo[draw,thick]{Tezt}[x=1] cd \n", "1:20:ab\n1:40:tezt\n1:51:cd\n"},
+        {"\\begin{myenv}[a = b, c] ab \\foo{two words} \n", "1:25:ab\n1:33:two\n1:37:words\n"},
+        // a group that looks like text stays text; a sentence ending in it ends none outside
+        {"\\foo{See it.} and \n", "1:6:see\n1:10:it\n1:15:and\n"},
+    });
+    // TeX passes over the blanks after a control word
+    expect_reports("unknown_commands delimit\n", {{"Lua\\TeX . ab \n", "1:1:lua\n1:11:ab\n"}});
+}
+
+TEST(Words, ASingleLetterBeginsItsSentence) {
+    const std::vector<std::string> known = {"end", "widely", "used"};
+    expect_reports("single_letter_words capital\n",
+                   {
+                       {"End. A widely used \n", ""},
+                       {"End. a widely used \n", "1:8:capital letter expected after presumed end of sentence\n"},
+                   },
+                   known, Capitals::checked);
+    expect_reports("", {{"End. A widely used \n", "1:8:capital letter expected after presumed end of sentence\n"}},
+                   known, Capitals::checked);
+}
+
+TEST(Commands, PassagesBetweenTwoCommandsArePassedOver) {
+    const std::string info =
+        "skipped_between \\iffalse:\\fi\nskipped_between \\comment:\\endcomment\n"
+        "unclosed_environments report\n";
+    expect_reports(info, {
+        {"ab \\iffalse x \\ifx\\a\\b y \\fi z \\fi cd \n", "1:1:ab\n1:36:cd\n"},
+        {"ab \\comment x \\comment y \\endcomment z \\endcomment cd \n", "1:1:ab\n1:52:cd\n"},
+        {"ab\n \\iffalse never ended\n", "1:1:ab\n2:2:unclosed environment \\iffalse\n"},
+    });
+}
+
 // Runs the check in a child process, for info files that end it; its status and console.
 struct Ended {
     int status;
@@ -323,6 +391,10 @@ TEST(InfoFile, ABadPatternIsAnInvalidEntry) {
         {"unknown_commands drop\n", "\nInvalid entry unknown_commands drop; check infofile\n"},
         {"abbreviation 123456789012345678901234567890123\n",
          "\nInvalid entry abbreviation 123456789012345678901234567890123; check infofile\n"},
+        {"skipped_between \\iffalse\n", "\nInvalid entry skipped_between \\iffalse; check infofile\n"},
+        {"skipped_between \\iffalse:\n", "\nInvalid entry skipped_between \\iffalse:; check infofile\n"},
+        {"unknown_arguments maybe\n", "\nInvalid entry unknown_arguments maybe; check infofile\n"},
+        {"single_letter_words yes\n", "\nInvalid entry single_letter_words yes; check infofile\n"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.info);
