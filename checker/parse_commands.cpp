@@ -218,6 +218,12 @@ Step run_escape_mode() {
         case Catcode::active:
         case Catcode::comment: return literal_pair();
         case Catcode::endofline:
+            // Read as TeX reads it, an escape at the end of a line is a control space.
+            if (delimit_unknown_commands) {
+                drop_escape();
+                replace(Mode::space_mode);
+                return end_word();
+            }
             terminate_word();
             if (letter_count > 1) return Step::word;  // ends with its escape character
             consume();

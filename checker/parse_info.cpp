@@ -549,17 +549,45 @@ const ExpansionTable* make_table(const ActiveDef* def) {
     return table;
 }
 
-// Only the newest definition of each active character is ever found, so only those get a
-// table.
-InfoResult make_tables() {
-    // The marks of the abbreviations: their characters other than letters, by the categories
-    // the whole info file gives.
+// The marks of the abbreviations: their characters other than letters by the categories the
+// whole info file gives, grouped by character.
+InfoResult make_mark_table() {
+    mark_first.fill(0);
+    std::int32_t total = 0;
     for (std::int32_t i = 0; i < abbreviation_count; ++i) {
         for (const char* p = abbreviations[i]; *p != '\0'; ++p) {
             const auto c = static_cast<unsigned char>(*p);
-            if (catcodes[c].catcode != Catcode::letter) abbreviation_marks[c] = true;
+            if (catcodes[c].catcode == Catcode::letter) continue;
+            abbreviation_marks[c] = true;
+            ++mark_first[c + 1u];
+            ++total;
         }
     }
+    for (std::size_t c = 1; c < mark_first.size(); ++c) mark_first[c] += mark_first[c - 1];
+    mark_table = static_cast<AbbreviationMark*>(heap_allocate(
+        active_heap, static_cast<std::int32_t>(static_cast<std::size_t>(total) * sizeof(AbbreviationMark))));
+    if (mark_table == nullptr) return InfoResult::no_memory;
+    std::array<std::int32_t, 256> filled{};
+    for (std::int32_t i = 0; i < abbreviation_count; ++i) {
+        const char* text = abbreviations[i];
+        const auto length = static_cast<std::int32_t>(std::strlen(text));
+        bool letters = false;
+        for (std::int32_t k = 0; k < length; ++k)
+            letters = letters || catcodes[static_cast<unsigned char>(text[k])].catcode == Catcode::letter;
+        for (std::int32_t k = 0; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[k]);
+            if (catcodes[c].catcode == Catcode::letter) continue;
+            mark_table[mark_first[c] + filled[c]++] = {
+                .text = text, .length = length, .at = k, .letters = letters};
+        }
+    }
+    return InfoResult::done;
+}
+
+// Only the newest definition of each active character is ever found, so only those get a
+// table.
+InfoResult make_tables() {
+    if (make_mark_table() != InfoResult::done) return InfoResult::no_memory;
     active_expansions.fill(nullptr);
     for (const ActiveDef* def = active_defs; def != nullptr; def = def->next) {
         const ExpansionTable*& table = active_expansions[def->character];

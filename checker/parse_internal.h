@@ -234,6 +234,17 @@ Step begin_short_verb(std::int64_t line, std::int64_t column);
 extern const char** abbreviations;
 extern std::int32_t abbreviation_count;
 extern CharacterSet abbreviation_marks;
+// One mark of an abbreviation: the abbreviation, its length and the mark's place in it.
+struct AbbreviationMark {
+    const char* text;
+    std::int32_t length;
+    std::int32_t at;
+    bool letters;  // it holds letters, so it must stand as a whole word
+};
+// The marks of all abbreviations by character, made when the info file has been read: those
+// of character c are mark_table[mark_first[c]] to mark_table[mark_first[c + 1] - 1].
+extern AbbreviationMark* mark_table;
+extern std::array<std::int32_t, 257> mark_first;
 
 // Where the last escape character of the text stood, and the escape of the last "begin".
 extern std::int64_t escape_line;

@@ -20,6 +20,8 @@ CharacterSet inner_letter_members{};
 const char** abbreviations = nullptr;
 std::int32_t abbreviation_count = 0;
 CharacterSet abbreviation_marks{};
+AbbreviationMark* mark_table = nullptr;
+std::array<std::int32_t, 257> mark_first{};
 CharacterSet spaced_members{};
 CharacterSet spaced_marks{};
 CharacterSet leading_members{};
@@ -321,6 +323,10 @@ bool is_letter_byte(int c) {
 // whole word.
 bool spelled_here(const char* abbreviation, std::size_t length, std::size_t at, bool has_letters) {
     const auto start = -static_cast<std::ptrdiff_t>(at);
+    // The character before the mark tells most abbreviations apart at once.
+    if (at > 0 && byte_at(-1) != static_cast<unsigned char>(abbreviation[at - 1]) &&
+        (at > 1 || byte_at(-1) != ascii_upper(static_cast<unsigned char>(abbreviation[0]))))
+        return false;
     for (std::size_t k = 0; k < length; ++k) {
         const int c = byte_at(start + static_cast<std::ptrdiff_t>(k));
         const int want = static_cast<unsigned char>(abbreviation[k]);
@@ -589,17 +595,11 @@ Step run_math_mode() {
 
 Abbreviation abbreviation_here() {
     const unsigned char mark = actualtoken.character;
-    for (std::int32_t i = 0; i < abbreviation_count; ++i) {
-        const char* abbreviation = abbreviations[i];
-        const std::size_t length = std::strlen(abbreviation);
-        bool has_letters = false;
-        for (std::size_t k = 0; k < length; ++k)
-            has_letters = has_letters || is_letter_byte(static_cast<unsigned char>(abbreviation[k]));
-        for (std::size_t at = 0; at < length; ++at) {
-            if (static_cast<unsigned char>(abbreviation[at]) == mark &&
-                spelled_here(abbreviation, length, at, has_letters))
-                return has_letters ? Abbreviation::word : Abbreviation::marks;
-        }
+    for (std::int32_t i = mark_first[mark]; i < mark_first[mark + 1]; ++i) {
+        const AbbreviationMark& m = mark_table[i];
+        if (spelled_here(m.text, static_cast<std::size_t>(m.length),
+                         static_cast<std::size_t>(m.at), m.letters))
+            return m.letters ? Abbreviation::word : Abbreviation::marks;
     }
     return Abbreviation::none;
 }

@@ -274,6 +274,8 @@ TEST(Words, UnknownCommandsDelimitUnlessInner) {
         {"\\LaTeX dcoument {\\em very} Stra\\ss e \\\"a\\-b \n",
          "1:8:dcoument\n1:22:very\n1:36:stra\\ss@e\n1:43:\\\"a\\-@b\n"},
     });
+    // an escape at the end of a line is a control space, as TeX reads it
+    expect_reports(info, {{"the\\\nmanaul \n", "1:1:the\n2:1:manaul\n"}});
     expect_reports("", {{"\\LaTeX dcoument \n", "1:8:\\latex@dcoument\n"}});
 }
 
