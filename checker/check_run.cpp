@@ -21,14 +21,42 @@ void lowercase(char* word) {
 
 namespace {
 
-// The author's document is never overwritten by the report or the output word list.
-int refuse_to_overwrite_text(const Options& options, Run& run) {
+// The info file of the run, as the run will open it; 0 when it does not open.
+int info_identity(const Run& run, FileIdentity* id) {
+    std::FILE* info = driver_open_through_spell(run, run.info_name.c_str(), Opening::readable);
+    if (info == nullptr) return 0;
+    const int found = files_identity_of(info, id);
+    std::fclose(info);
+    return found;
+}
+
+// 1 when the name is the info file or a word list of the run (also through a link).
+int is_input(const Run& run, const char* name) {
+    FileIdentity out;
+    if (files_identity(name, &out) == 0) return 0;
+    for (const FileIdentity& in : run.inputs)
+        if (files_identical(in, out) == 1) return 1;
+    FileIdentity info;
+    return info_identity(run, &info) == 1 && files_identical(info, out) == 1 ? 1 : 0;
+}
+
+// The author's document, the info file and the word lists are never overwritten by the
+// report or the output word list; this is decided before anything is opened for writing.
+int refuse_to_overwrite_inputs(const Options& options, Run& run) {
     if (run.report_name != nullptr && files_same(run.report_name, run.text_name) == 1) {
         return driver_fail(run, "outputfile %s is the textfile; aborting...\n", run.report_name,
                            -1);
     }
     if (options.newlibcreate && files_same(run.list_name.c_str(), run.text_name) == 1) {
         return driver_fail(run, "output word list %s is the textfile; aborting...\n",
+                           run.list_name.c_str(), -1);
+    }
+    if (run.report_name != nullptr && is_input(run, run.report_name) == 1) {
+        return driver_fail(run, "outputfile %s is an input of the run; aborting...\n",
+                           run.report_name, -1);
+    }
+    if (options.newlibcreate && is_input(run, run.list_name.c_str()) == 1) {
+        return driver_fail(run, "output word list %s is an input of the run; aborting...\n",
                            run.list_name.c_str(), -1);
     }
     return 0;
@@ -57,7 +85,7 @@ void check_words(const Options& options, const Library* known, Library* found_no
 
 // The run from the opening of the text to the written output word list; the exit status.
 int check_text(const Options& options, Run& run) {
-    if (const int status = refuse_to_overwrite_text(options, run); status != 0) return status;
+    if (const int status = refuse_to_overwrite_inputs(options, run); status != 0) return status;
     std::FILE* text = files_open(run.text_name);
     if (text == nullptr) {
         return driver_fail(run, "could not open textfile %s \n", run.text_name, -2);
@@ -77,8 +105,16 @@ int check_text(const Options& options, Run& run) {
     }
     std::printf("(%s", run.info_name.c_str());
     punctuation_check = options.punctuation_check ? 1 : 0;
-    init_parser(info, text, report);
+    const int set_up = parser_init(info, text, report);
     std::fclose(info);
+    if (set_up == 0) {
+        // An invalid info file entry: its message is out, the scanner's tables are released.
+        std::fclose(text);
+        if (report != stdout) std::fclose(report);
+        library_delete(run.main_list);
+        run.main_list = nullptr;
+        return 1;
+    }
     std::printf(")");
 
     Library* found_not = nullptr;
@@ -106,10 +142,17 @@ int check_text(const Options& options, Run& run) {
     if (report != stdout) {
         report_failed = std::ferror(report) != 0;
         report_failed = std::fclose(report) != 0 || report_failed;
+    } else {
+        report_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
     }
     if (text_failed || report_failed) {
         if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
-        if (report_failed) std::printf("could not write outputfile %s \n", run.report_name);
+        if (report_failed && report != stdout) {
+            std::printf("could not write outputfile %s \n", run.report_name);
+        } else if (report_failed) {
+            // Said where it can still be read: standard output is what failed.
+            std::fprintf(stderr, "could not write the report on standard output \n");
+        }
         library_delete(found_not);
         exit_parser();
         return -2;
@@ -124,8 +167,10 @@ int check_text(const Options& options, Run& run) {
 
     const char* list_name = run.list_name.c_str();
     Replacement out;
-    if (files_begin_replace(&out, list_name) == 0) {
-        std::printf("could not open output word list %s \n", list_name);
+    if (const ReplaceStart start = files_begin_replace(&out, list_name);
+        start != ReplaceStart::ready) {
+        std::printf(driver_refusal(start, "could not open output word list %s \n"), list_name);
+        files_abandon_replace(&out);
         library_delete(found_not);
         exit_parser();
         return -2;

@@ -2,6 +2,7 @@
 // share directory, ending a run on a failure, writing a word list over a file, and the
 // libhist report.
 #include <cstdio>
+#include <new>
 
 #include "driver.h"
 
@@ -24,9 +25,24 @@ int driver_fail(Run& run, const char* format, const char* name, int status) {
     return status;
 }
 
+int driver_note_input(Run& run, std::FILE* list) {
+    FileIdentity id;
+    if (files_identity_of(list, &id) == 0) return 0;
+    try {
+        run.inputs.push_back(id);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+const char* driver_refusal(ReplaceStart start, const char* cannot_write) {
+    return start == ReplaceStart::cannot_lock ? "could not lock word list %s \n" : cannot_write;
+}
+
 int driver_write_word_list(const Library* lib, Replacement* out) {
     // A list that cannot be written whole never replaces the old one.
-    if (library_write(lib, out->stream) == 0) {
+    if (files_open_replace(out) == 0 || library_write(lib, out->stream) == 0) {
         files_abandon_replace(out);
         return 0;
     }

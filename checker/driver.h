@@ -2,8 +2,10 @@
 // tests: the check run, which feeds the scanner's words to the word lists, and the merge run.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "library.h"
@@ -46,6 +48,9 @@ struct Run {
     // The installed directory of info files and word lists, or empty; only main sets it, so
     // it may be left out where a run is set up.
     std::string share{};
+    // The word lists read during the scan, as they were when read; empty where a run is set
+    // up without a scan.
+    std::vector<FileIdentity> inputs{};
 };
 
 // The block size of the main and the output word list.
@@ -62,8 +67,14 @@ std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening o
 // For the two runs: prints the message with the name, deletes the main word list and gives
 // the status back.
 int driver_fail(Run& run, const char* format, const char* name, int status);
-// Writes the list through the replacement and commits it; 1 on success, else the old file is
-// kept and the result is 0.
+// Notes a word list about to be read during the scan, so that no output of the run replaces
+// it unseen; 0 when that cannot be done.
+int driver_note_input(Run& run, std::FILE* list);
+// The message of a replacement that could not begin: `cannot_write`, or the one of a lock
+// that cannot be had.
+const char* driver_refusal(ReplaceStart start, const char* cannot_write);
+// Creates the new list's file, writes the list into it and commits it; 1 on success, else
+// the old file is kept and the result is 0. The lock of the replacement is released.
 int driver_write_word_list(const Library* lib, Replacement* out);
 
 // The check run and the merge run; each deletes the main word list and returns the exit

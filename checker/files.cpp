@@ -1,8 +1,14 @@
 // Files on this platform: the separator of joined names, the program's own directory, reading
-// probes, file identity, and the replacement of a file through a temporary file beside it.
+// probes, file identity, and the replacement of a file: the advisory lock, the temporary file
+// of the new content (unnamed until it is complete), and putting it in place by a rename or by
+// a copy into the old file.
 #include "files.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,18 +24,295 @@ constexpr char separator = '\\';
 constexpr char separator = '/';
 #endif
 
-// The file a name finally stands for: links are followed so that the link itself survives.
-std::string resolved(const char* name) {
+bool named_only = false;
+
+std::int64_t nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+FileIdentity identity_of(const struct stat& st) {
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
+                        nanoseconds(st.st_ctim)};
+}
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Follows a chain of links that ends nowhere to the name at its end, the file to create.
+// False when the chain is too long or ends in something other than a missing name.
+bool follow_dangling(std::string& path) {
+    constexpr int most_links = 40;  // the system's own limit for a chain of links
+    for (int hop = 0; hop <= most_links; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode)) return false;
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), to, sizeof to);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof to) return false;
+        const std::string link(to, static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : directory_of(path) + "/" + link;
+    }
+    return false;
+}
+
+// Where and how the name is written; false for what is never written (a directory, a block
+// device, a socket, a name that cannot be looked up).
+bool find(const char* name, Replacement* r) {
+    r->target = name;
+    r->writing = Writing::replace;
+    r->existed = false;
     struct stat st;
-    if (::lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(name, nullptr);
-        if (real != nullptr) {
-            std::string out(real);
+    if (::lstat(name, &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode)) {
+        if (::stat(name, &st) != 0) return errno == ENOENT && follow_dangling(r->target);
+        if (S_ISREG(st.st_mode)) {
+            // A link that the system resolves but whose path does not lead back to the same
+            // file (a deleted file, /proc/self/fd/N) cannot get a file renamed over it.
+            char* real = ::realpath(name, nullptr);
+            struct stat rs;
+            if (real != nullptr && ::stat(real, &rs) == 0 && rs.st_dev == st.st_dev &&
+                rs.st_ino == st.st_ino) {
+                r->target = real;
+            } else {
+                r->writing = Writing::direct;
+            }
             std::free(real);  // realpath's own allocation
-            return out;
         }
     }
-    return name;
+    if (S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) return false;
+    r->existed = true;
+    r->owner = st.st_uid;
+    r->group = st.st_gid;
+    r->bits = st.st_mode & 07777;
+    if (!S_ISREG(st.st_mode)) {
+        r->writing = Writing::direct;
+    } else if (r->writing == Writing::replace && st.st_nlink > 1) {
+        r->writing = Writing::in_place;
+    }
+    return true;
+}
+
+bool writable(const Replacement& r) {
+    if (r.existed && ::access(r.target.c_str(), W_OK) != 0) return false;
+    return r.writing != Writing::replace ||
+           ::access(directory_of(r.target).c_str(), W_OK | X_OK) == 0;
+}
+
+enum class Locking { held, stale, failed };
+
+// Locks the target, or its directory while it does not exist. The lock is stale when the name
+// no longer leads to what was locked (another run renamed its result over it meanwhile).
+Locking lock(const char* name, Replacement* r) {
+    const std::string what = r->existed ? r->target : directory_of(r->target);
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (r->existed ? 0 : O_DIRECTORY);
+    int fd = ::open(what.c_str(), O_RDONLY | flags);
+    if (fd < 0 && r->existed) fd = ::open(what.c_str(), O_WRONLY | flags);
+    if (fd < 0) return errno == ENOENT ? Locking::stale : Locking::failed;
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat held;
+    if (locked != 0 || ::fstat(fd, &held) != 0) {
+        ::close(fd);
+        return Locking::failed;
+    }
+    Replacement now = *r;
+    struct stat st;
+    bool same = find(name, &now) && now.target == r->target && now.existed == r->existed;
+    if (same && r->existed) {
+        same = ::stat(r->target.c_str(), &st) == 0 && st.st_dev == held.st_dev &&
+               st.st_ino == held.st_ino;
+    }
+    if (!same) {
+        ::close(fd);
+        return Locking::stale;
+    }
+    r->lock = fd;
+    if (r->existed) {
+        r->locked = identity_of(held);
+        r->has_locked = true;
+    }
+    return Locking::held;
+}
+
+// The temporary name beside the target: ".XXXXXX" appended, or in place of the last seven
+// characters of a name of 14 or more, so that it is never longer than a long target name.
+std::string temporary_name(const std::string& target) {
+    constexpr std::size_t suffix = 7;
+    const std::size_t slash = target.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = target;
+    if (target.size() - base >= 2 * suffix) name.resize(target.size() - suffix);
+    return name + ".XXXXXX";
+}
+
+void fill_random(std::string& name) {
+    static std::uint64_t state = 0;
+    if (state == 0) {
+        struct timespec t;
+        ::clock_gettime(CLOCK_REALTIME, &t);
+        state = static_cast<std::uint64_t>(nanoseconds(t)) ^
+                (static_cast<std::uint64_t>(::getpid()) << 32) ^ 0x9e3779b97f4a7c15u;
+    }
+    constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        name[i] = letters[state % (sizeof letters - 1)];
+    }
+}
+
+// A named temporary file must not outlive a TERM, INT or HUP: the handler removes it and
+// ends the process by the signal.
+constexpr int cleanup_signals[] = {SIGTERM, SIGINT, SIGHUP};
+const char* volatile pending_name = nullptr;
+struct sigaction saved_actions[3];
+bool guarding = false;
+
+void remove_pending(int sig) {
+    const char* name = pending_name;
+    if (name != nullptr) ::unlink(name);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void guard(const std::string& name) {
+    pending_name = name.c_str();
+    if (guarding) return;
+    guarding = true;
+    struct sigaction action = {};
+    action.sa_handler = remove_pending;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : cleanup_signals) sigaddset(&action.sa_mask, sig);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ::sigaction(cleanup_signals[i], nullptr, &saved_actions[i]);
+        if (saved_actions[i].sa_handler == SIG_IGN) continue;  // nohup stays in force
+        ::sigaction(cleanup_signals[i], &action, nullptr);
+    }
+}
+
+void unguard() {
+    if (guarding) {
+        for (std::size_t i = 0; i < 3; ++i) ::sigaction(cleanup_signals[i], &saved_actions[i], nullptr);
+        guarding = false;
+    }
+    pending_name = nullptr;
+}
+
+// A named temporary file beside the target, created with the permission bits 0600.
+int make_named(Replacement* r) {
+    r->temporary = temporary_name(r->target);
+    guard(r->temporary);
+    const int fd = ::mkstemp(r->temporary.data());
+    if (fd < 0) {
+        unguard();
+        r->temporary.clear();
+    }
+    return fd;
+}
+
+bool copy(int from, int to) {
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+        at += n;
+    }
+}
+
+// Owner, group and permission bits of the old file (or those of a new one), then the disk.
+bool finish(const Replacement& r, int fd) {
+    mode_t bits = r.bits;
+    if (r.existed) {
+        // Only where the process may: the owner needs privilege, the group membership.
+        if (::fchown(fd, r.owner, r.group) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), r.group);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        bits = 0666 & ~mask;
+    }
+    return ::fchmod(fd, bits) == 0 && ::fsync(fd) == 0;
+}
+
+// Gives the unnamed file its temporary name; failing that, copies it into a named one.
+bool name_unnamed(Replacement* r, int fd) {
+    constexpr int attempts = 100;
+    r->temporary = temporary_name(r->target);
+    guard(r->temporary);
+    for (int i = 0; i < attempts; ++i) {
+        fill_random(r->temporary);
+        char proc[64];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, proc, AT_FDCWD, r->temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno == EEXIST) continue;
+        if (::linkat(fd, "", AT_FDCWD, r->temporary.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    unguard();
+    const int named = make_named(r);
+    if (named < 0) return false;
+    const bool ok = copy(fd, named) && finish(*r, named);
+    return ::close(named) == 0 && ok;
+}
+
+bool rename_into_place(Replacement* r) {
+    const int fd = ::fileno(r->stream);
+    if (!finish(*r, fd)) return false;
+    if (r->temporary.empty() && !name_unnamed(r, fd)) return false;
+    if (std::rename(r->temporary.c_str(), r->target.c_str()) != 0) return false;
+    unguard();
+    r->temporary.clear();
+    const int dir = ::open(directory_of(r->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);  // the rename itself reaches the disk
+        ::close(dir);
+    }
+    return true;
+}
+
+// Every name of the file shows the new content: it is copied over the old one. The room is
+// reserved first, so that a full disk leaves the old content whole.
+bool copy_in_place(Replacement* r) {
+    const int from = ::fileno(r->stream);
+    struct stat st;
+    if (::fstat(from, &st) != 0) return false;
+    const int to = ::open(r->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (to < 0) return false;
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (st.st_size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        ::close(to);
+        return false;
+    }
+#endif
+    const bool ok = copy(from, to) && ::ftruncate(to, st.st_size) == 0 && ::fsync(to) == 0;
+    return ::close(to) == 0 && ok;
+}
+
+void release(Replacement* r) {
+    if (r->stream != nullptr) std::fclose(r->stream);
+    r->stream = nullptr;
+    if (!r->temporary.empty()) ::unlink(r->temporary.c_str());
+    unguard();
+    r->temporary.clear();
+    if (r->lock >= 0) ::close(r->lock);
+    r->lock = -1;
 }
 
 }  // namespace
@@ -72,50 +355,86 @@ int files_same(const char* a, const char* b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
 }
 
-int files_begin_replace(Replacement* r, const char* target) {
-    r->stream = nullptr;
-    r->target = resolved(target);
+int files_identity_of(std::FILE* stream, FileIdentity* id) {
     struct stat st;
-    if (::stat(r->target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || ::access(r->target.c_str(), W_OK) != 0) return 0;
+    if (::fstat(::fileno(stream), &st) != 0) return 0;
+    *id = identity_of(st);
+    return 1;
+}
+
+int files_identity(const char* name, FileIdentity* id) {
+    struct stat st;
+    if (::stat(name, &st) != 0) return 0;
+    *id = identity_of(st);
+    return 1;
+}
+
+int files_identical(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode ? 1 : 0;
+}
+
+ReplaceStart files_begin_replace(Replacement* r, const char* target) {
+    *r = Replacement{nullptr, target, std::string(), Writing::replace, false, 0, 0, 0, -1,
+                     FileIdentity{}, false};
+    // Each stale lock means another run put its result in place meanwhile; the bound only
+    // guards against a name that changes without end.
+    constexpr int attempts = 1000;
+    for (int i = 0; i < attempts; ++i) {
+        if (!find(target, r) || !writable(*r)) return ReplaceStart::cannot_write;
+        if (r->writing == Writing::direct) return ReplaceStart::ready;  // nothing is replaced
+        switch (lock(target, r)) {
+            case Locking::held: return ReplaceStart::ready;
+            case Locking::stale: continue;
+            case Locking::failed: return ReplaceStart::cannot_lock;
+        }
     }
-    r->temporary = r->target + ".XXXXXX";
-    const int fd = ::mkstemp(r->temporary.data());
+    return ReplaceStart::cannot_lock;
+}
+
+int files_open_replace(Replacement* r) {
+    if (r->writing == Writing::in_place) {
+        r->stream = std::tmpfile();  // only a buffer: it is copied over the target
+        return r->stream != nullptr ? 1 : 0;
+    }
+    int fd = -1;
+    if (r->writing == Writing::direct) {
+        struct stat st;
+        const bool regular = ::stat(r->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        fd = ::open(r->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (regular ? O_TRUNC : 0));
+    } else {
+#ifdef O_TMPFILE
+        if (!named_only) {
+            fd = ::open(directory_of(r->target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        }
+#endif
+        if (fd < 0) fd = make_named(r);
+    }
     if (fd < 0) return 0;
     r->stream = ::fdopen(fd, "w");
     if (r->stream == nullptr) {
         ::close(fd);
-        ::unlink(r->temporary.c_str());
+        release(r);
         return 0;
     }
     return 1;
 }
 
 int files_commit_replace(Replacement* r) {
-    // The new file gets the old one's permission bits, or those a new file would get.
-    mode_t bits;
-    struct stat st;
-    if (::stat(r->target.c_str(), &st) == 0) {
-        bits = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        bits = 0666 & ~mask;
-    }
     bool ok = std::fflush(r->stream) == 0 && std::ferror(r->stream) == 0;
-    ok = ::fchmod(::fileno(r->stream), bits) == 0 && ok;
-    ok = ::fsync(::fileno(r->stream)) == 0 && ok;
-    ok = std::fclose(r->stream) == 0 && ok;
-    r->stream = nullptr;
-    if (ok && std::rename(r->temporary.c_str(), r->target.c_str()) == 0) return 1;
-    ::unlink(r->temporary.c_str());
-    return 0;
+    switch (r->writing) {
+        case Writing::replace: ok = ok && rename_into_place(r); break;
+        case Writing::in_place: ok = ok && copy_in_place(r); break;
+        case Writing::direct:
+            ok = std::fclose(r->stream) == 0 && ok;
+            r->stream = nullptr;
+            break;
+    }
+    release(r);
+    return ok ? 1 : 0;
 }
 
-void files_abandon_replace(Replacement* r) {
-    if (r->stream != nullptr) std::fclose(r->stream);
-    r->stream = nullptr;
-    ::unlink(r->temporary.c_str());
-}
+void files_abandon_replace(Replacement* r) { release(r); }
+
+void files_use_named_temporaries(int on) { named_only = on != 0; }
 
 }  // namespace spelvane

@@ -1,9 +1,12 @@
 // Files as the checker needs them on this platform: joining a directory with a file name,
 // the program's own directory, opening for reading, telling whether two names are one file,
-// and replacing a file through a temporary file in its directory so that a failed write never
-// destroys the old one.
+// and replacing a file so that a failed or interrupted write never destroys the old one and
+// two runs never write over each other's result.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,20 +29,61 @@ std::FILE* files_open_readable(const char* name);
 // 1 when both names exist and name the same file (also through a link), else 0.
 int files_same(const char* a, const char* b);
 
-struct Replacement {
-    std::FILE* stream;  // the temporary file, open for writing
-    std::string target;
-    std::string temporary;
+// What tells one file from another, and one state of a file from a later one.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    std::int64_t modified;  // nanoseconds
+    std::int64_t changed;   // nanoseconds
 };
 
-// Creates a temporary file beside the target. 0 when it cannot be had (the directory does not
-// exist or is not writable, the target is a directory or cannot be written).
-int files_begin_replace(Replacement* r, const char* target);
-// Closes the temporary file and, when every write and the close succeeded, renames it over
-// the target with the target's permission bits. 1 on success; 0 on failure, and then the
-// temporary file is removed and the target is as it was.
+// 1 and the identity of the open stream's file, or 0.
+int files_identity_of(std::FILE* stream, FileIdentity* id);
+// 1 and the identity of the named file (links followed), or 0 when it does not exist.
+int files_identity(const char* name, FileIdentity* id);
+// 1 when both are one file, whatever its state.
+int files_identical(const FileIdentity& a, const FileIdentity& b);
+
+// How a replaced file is written. A regular file gets a new file renamed over it; one with
+// several names (hard links) is overwritten in place once the new content is complete, so
+// that every name shows it; anything else (a device, a FIFO) is written into directly.
+enum class Writing { replace, in_place, direct };
+
+struct Replacement {
+    std::FILE* stream;      // the new content, open for writing after files_open_replace
+    std::string target;     // the file that is written, links followed
+    std::string temporary;  // the temporary file's name while it has one, else empty
+    Writing writing;
+    bool existed;           // the target existed: its owner and permission bits are kept
+    uid_t owner;
+    gid_t group;
+    mode_t bits;
+    int lock;               // holds the advisory lock on the target, or -1
+    FileIdentity locked;    // the target as it was when the lock was taken
+    bool has_locked;        // `locked` holds the identity of an existing target
+};
+
+enum class ReplaceStart { ready, cannot_write, cannot_lock };
+
+// Finds the file behind the name (a link that points nowhere yet names the file to create),
+// takes an advisory lock on it (on its directory while it does not exist) that is held until
+// the commit or the abandon, so that a second run waits, and checks that it can be written.
+// Creates nothing. After any result, files_abandon_replace may be called.
+ReplaceStart files_begin_replace(Replacement* r, const char* target);
+// Creates the temporary file of the new content (unnamed where the platform allows; a
+// named one is removed on TERM, INT and HUP), or opens the target for direct writing.
+// 1, or 0 when it cannot be had.
+int files_open_replace(Replacement* r);
+// Completes the new content and puts it in place, with the old file's owner, group and
+// permission bits. 1 on success; 0 on failure, and then the target is as it was (a direct
+// target keeps what was written). Releases the lock.
 int files_commit_replace(Replacement* r);
-// Closes and removes the temporary file; the target is untouched.
+// Drops the new content and releases the lock; the target is untouched.
 void files_abandon_replace(Replacement* r);
+
+// Tests only: 1 makes every replacement use a named temporary file, as on platforms
+// without unnamed ones; 0 restores the default.
+void files_use_named_temporaries(int on);
 
 }  // namespace spelvane

@@ -43,6 +43,9 @@ std::int32_t library_count_of(const Library* lib, const char* word);
 // reading stopped at the end of the list, 0 when a word could not be entered or the stream
 // could not be read.
 int library_read(Library* lib, std::FILE* stream);
+// Like library_read; also sets *stop_line to the line of what ended the reading (a count of 0
+// or less, or a Ctrl-Z) when entries follow that were not read, else to 0.
+int library_read_noting_stop(Library* lib, std::FILE* stream, std::int64_t* stop_line);
 // Writes the list as a word list file, most frequent words first. 1 when written, 0 when
 // memory for the sort ran out; then nothing is written.
 int library_write(const Library* lib, std::FILE* stream);

@@ -16,105 +16,150 @@ namespace {
 constexpr std::int32_t count_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t count_min = std::numeric_limits<std::int32_t>::min();
 constexpr int ctrl_z = 26;  // ends a word list file, as on DOS
+// No word is longer: a file without white space (a device that never ends) must not be read
+// as one word without end.
+constexpr std::size_t longest_word = std::size_t{1} << 20;
 
 // Reads a word list file through a buffer of its own; a Ctrl-Z byte ends the file.
 struct Reader {
     std::FILE* stream;
     std::size_t pos;
     std::size_t len;
-    int pushed;  // a byte given back, or -1
     bool ended;
     bool failed;
+    bool at_ctrl_z;     // reading stands at a Ctrl-Z
+    std::int64_t line;  // line ends passed, plus 1
     unsigned char buffer[16384];
 };
 
-int peek(Reader& r) {
-    if (r.pushed >= 0) return r.pushed;
-    if (r.pos == r.len) {
-        if (r.ended) return EOF;
-        r.len = std::fread(r.buffer, 1, sizeof r.buffer, r.stream);
-        r.pos = 0;
-        if (r.len == 0) {
-            r.ended = true;
-            r.failed = std::ferror(r.stream) != 0;
-            return EOF;
-        }
+bool fill(Reader& r) {
+    if (r.ended) return false;
+    r.len = std::fread(r.buffer, 1, sizeof r.buffer, r.stream);
+    r.pos = 0;
+    if (r.len == 0) {
+        r.ended = true;
+        r.failed = std::ferror(r.stream) != 0;
+        return false;
     }
+    return true;
+}
+
+int peek(Reader& r) {
+    if (r.pos == r.len && !fill(r)) return EOF;
     const int c = r.buffer[r.pos];
     if (c == ctrl_z) {
-        r.ended = true;
-        r.pos = r.len = 0;
+        r.at_ctrl_z = true;  // stays there: whatever follows is not read
         return EOF;
     }
     return c;
 }
 
-void advance(Reader& r) {
-    if (r.pushed >= 0) {
-        r.pushed = -1;
-    } else {
-        ++r.pos;
-    }
-}
+void advance(Reader& r) { ++r.pos; }
 
-bool is_blank(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// A NUL byte is white space too, so that it can neither cut a word nor make an empty one.
+bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0; }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 void skip_blanks(Reader& r) {
-    while (is_blank(peek(r))) advance(r);
+    for (int c = peek(r); is_blank(c); c = peek(r)) {
+        if (c == '\n') ++r.line;
+        advance(r);
+    }
 }
 
-// The count after a word: an optional sign and digits, clamped to the signed 32-bit range.
-// A word with no number behind it counts 1.
-std::int32_t read_count(Reader& r) {
-    int c = peek(r);
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
+// The next run of bytes up to white space; false when it is longer than longest_word.
+bool read_token(Reader& r, std::string& token) {
+    token.clear();
+    for (int c = peek(r); c != EOF && !is_blank(c); c = peek(r)) {
+        if (token.size() == longest_word) return false;
+        token.push_back(static_cast<char>(c));
         advance(r);
-        if (!is_digit(peek(r))) {
-            r.pushed = c;  // a lone sign begins the next word
-            return 1;
-        }
-        c = peek(r);
     }
-    if (!is_digit(c)) return 1;
+    return true;
+}
+
+// A whole number, an optional sign and digits, clamped to the signed 32-bit range; false
+// for anything else, which is a word.
+bool count_of(const std::string& token, std::int32_t* count) {
+    std::size_t i = token.empty() || (token[0] != '+' && token[0] != '-') ? 0 : 1;
+    if (i == token.size()) return false;
     std::int64_t value = 0;
-    while (is_digit(c = peek(r))) {
+    for (; i < token.size(); ++i) {
+        const int c = static_cast<unsigned char>(token[i]);
+        if (!is_digit(c)) return false;
         if (value <= count_max) value = value * 10 + (c - '0');
-        advance(r);
     }
-    if (negative) return value > count_max ? count_min : static_cast<std::int32_t>(-value);
-    return value > count_max ? count_max : static_cast<std::int32_t>(value);
+    if (token[0] == '-') {
+        *count = value > count_max ? count_min : static_cast<std::int32_t>(-value);
+    } else {
+        *count = value > count_max ? count_max : static_cast<std::int32_t>(value);
+    }
+    return true;
+}
+
+// Whether anything but white space follows the Ctrl-Z that ended the reading.
+bool more_after_ctrl_z(Reader& r) {
+    ++r.pos;
+    for (;;) {
+        if (r.pos == r.len && !fill(r)) return false;
+        const int c = r.buffer[r.pos++];
+        if (!is_blank(c) && c != ctrl_z) return true;
+    }
+}
+
+// 0 when nothing but white space is left unread, else the line of what ended the reading.
+std::int64_t stop_line_of(Reader& r, std::int64_t line) {
+    skip_blanks(r);
+    if (peek(r) != EOF) return line;
+    if (r.at_ctrl_z) {
+        const std::int64_t at = r.line;
+        if (more_after_ctrl_z(r)) return line != 0 ? line : at;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int library_read(Library* lib, std::FILE* stream) {
-    Reader r{stream, 0, 0, -1, false, false, {}};
+    return library_read_noting_stop(lib, stream, nullptr);
+}
+
+int library_read_noting_stop(Library* lib, std::FILE* stream, std::int64_t* stop_line) {
+    Reader r{stream, 0, 0, false, false, false, 1, {}};
+    if (stop_line != nullptr) *stop_line = 0;
     std::string word;
-    for (;;) {
-        skip_blanks(r);
-        if (peek(r) == EOF) return r.failed ? 0 : 1;
-        word.clear();
-        try {
-            for (int c = peek(r); c != EOF && !is_blank(c); c = peek(r)) {
-                word.push_back(static_cast<char>(c));
-                advance(r);
+    std::string next;  // what follows a word: its count, or the next word
+    bool have_word = false;
+    try {
+        for (;;) {
+            if (!have_word) {
+                skip_blanks(r);
+                if (peek(r) == EOF) break;
+                if (!read_token(r, word)) return 0;
             }
-        } catch (const std::bad_alloc&) {
-            return 0;
+            skip_blanks(r);
+            const std::int64_t count_line = r.line;
+            std::int32_t count = 1;  // a word with no number behind it counts 1
+            have_word = false;
+            if (peek(r) != EOF) {
+                if (!read_token(r, next)) return 0;
+                have_word = !count_of(next, &count);
+            }
+            if (r.failed) return 0;
+            if (count <= 0) {
+                if (stop_line != nullptr) *stop_line = stop_line_of(r, count_line);
+                return r.failed ? 0 : 1;
+            }
+            if (library_enter_entry(lib, word.c_str(), count) == 0) return 0;
+            if (have_word) word.swap(next);
         }
-        skip_blanks(r);
-        const std::int32_t count = read_count(r);
-        skip_blanks(r);
-        if (r.failed) return 0;
-        if (count <= 0) return 1;
-        if (library_enter_entry(lib, word.c_str(), count) == 0) return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
+    if (r.failed) return 0;
+    if (stop_line != nullptr && r.at_ctrl_z) *stop_line = stop_line_of(r, 0);
+    return r.failed ? 0 : 1;
 }
 
 namespace {
@@ -139,6 +184,8 @@ int library_write(const Library* lib, std::FILE* stream) {
         return compare(a, b) < 0;
     });
     for (std::int32_t i = 0; i < n; ++i) {
+        // An empty word would be a line that reads back as its count.
+        if (list[i]->word[0] == '\0') continue;
         std::fprintf(stream, "%s\t%ld\n", list[i]->word, static_cast<long>(list[i]->count));
     }
     std::fprintf(stream, "end-of-file\t-1\n");

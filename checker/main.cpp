@@ -44,7 +44,7 @@ int read_word_list(Run& run, const char* name) {
     std::FILE* f = driver_open_through_spell(run, name, Opening::plain);
     if (f == nullptr) return driver_fail(run, "could not open word list %s \n", name, -2);
     std::printf("(%s", name);
-    if (library_read(run.main_list, f) == 0) {
+    if (driver_note_input(run, f) == 0 || library_read(run.main_list, f) == 0) {
         return driver_fail(run, "could not read word list %s \n", name, -3);
     }
     std::fclose(f);

@@ -1,28 +1,67 @@
 // The merge run: the first word list joins the lists read during the scan of the command
 // line, the tree is reorganised, and the result is written over the output word list.
+#include <cinttypes>
 #include <cstdio>
 
 #include "driver.h"
 
 namespace spelvane {
+namespace {
+
+// A list of the scan that is also the result was read before the lock was taken: if it has
+// changed since, another run wrote it meanwhile, and merging would lose that run's words.
+bool changed_since_read(const Run& run, const Replacement& out) {
+    if (!out.has_locked) return false;
+    for (const FileIdentity& read : run.inputs) {
+        if (files_identical(read, out.locked) == 1 &&
+            (read.size != out.locked.size || read.modified != out.locked.modified ||
+             read.changed != out.locked.changed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int refuse(Run& run, Replacement* out, const char* format, const char* name, int status) {
+    files_abandon_replace(out);
+    return driver_fail(run, format, name, status);
+}
+
+}  // namespace
 
 int merge_run(const Options& options, Run& run) {
     const char* first = run.text_name;
     const char* result = run.list_name.c_str();
     std::printf("merging %s to %s ...\n", first, result);
+    // The result is locked before the first list (usually the result itself) is read, so that
+    // a second merge into it waits and then merges into this one's result.
+    Replacement out;
+    const ReplaceStart start = files_begin_replace(&out, result);
     std::FILE* f = files_open(first);
-    if (f == nullptr) return driver_fail(run, "could not open word list file %s \n", first, -2);
+    if (f == nullptr) return refuse(run, &out, "could not open word list file %s \n", first, -2);
     std::printf("(%s", first);
     // The result usually replaces this very list: if it cannot be read whole, write nothing.
-    if (library_read(run.main_list, f) == 0) {
-        return driver_fail(run, "could not read word list %s \n", first, -3);
-    }
+    std::int64_t stop_line = 0;
+    const int read = library_read_noting_stop(run.main_list, f, &stop_line);
     std::fclose(f);
+    if (read == 0) return refuse(run, &out, "could not read word list %s \n", first, -3);
+    if (stop_line != 0) {
+        files_abandon_replace(&out);
+        std::printf("word list %s stops early at line %" PRId64 "; not merged \n", first,
+                    stop_line);
+        library_delete(run.main_list);
+        run.main_list = nullptr;
+        return -3;
+    }
     std::printf(")");
-    Replacement out;
     // The message text stays byte for byte as it is ("otput").
-    if (files_begin_replace(&out, result) == 0) {
-        return driver_fail(run, "could not open otput library %s \n", result, -2);
+    if (start != ReplaceStart::ready) {
+        return refuse(run, &out, driver_refusal(start, "could not open otput library %s \n"),
+                      result, -2);
+    }
+    if (changed_since_read(run, out)) {
+        return refuse(run, &out, "word list %s changed while it was read; not merged \n",
+                      result, -3);
     }
     std::printf("(%s", result);
     std::printf(" reorganizing...\n");

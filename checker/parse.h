@@ -97,6 +97,9 @@ extern int punctuation_check;
 // Sets the scanner up from the info file and reads the first token of the text. Ends the
 // process with status 1 on an invalid info file entry or when memory runs out.
 void init_parser(std::FILE* info, std::FILE* text, std::FILE* report);
+// Like init_parser, but gives 0 instead of ending the process; the message is printed and the
+// tables are released as exit_parser does. 1 when the scanner is set up.
+int parser_init(std::FILE* info, std::FILE* text, std::FILE* report);
 // The next word of the text in wortbuffer, valid until the next call, or null at the end.
 // Sets *new_sentence to 1 when a sentence has ended before the word.
 char* next_word(int* new_sentence);

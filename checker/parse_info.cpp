@@ -49,7 +49,11 @@ char default_text[] = "\\-@";
 Expansion default_expansion{};
 BuiltInDefinition escape_default{};
 
-enum class InfoResult { done, invalid, no_memory };
+enum class InfoResult { done, invalid, no_memory, too_long };
+
+// No keyword, argument or expansion text is longer: an info file without white space (a
+// device that never ends) must not be read as one word without end.
+constexpr std::size_t longest_word = std::size_t{1} << 20;
 
 enum class Entry {
     category,
@@ -144,6 +148,7 @@ struct InfoReader {
     std::FILE* stream;
     bool ended;
     int after_word;  // the character that ended the last word
+    bool too_long;   // a word beyond longest_word ended the reading
 };
 
 // EOF at the end of the info file, at a read error and at a Ctrl-Z byte.
@@ -174,6 +179,10 @@ bool read_word(InfoReader& r, std::string& word) {
     int c = skip_white(r);
     if (c == EOF) return false;
     while (c != EOF && !is_white(c)) {
+        if (word.size() == longest_word) {
+            r.too_long = r.ended = true;
+            return false;
+        }
         word.push_back(static_cast<char>(c));
         c = info_get(r);
     }
@@ -528,9 +537,10 @@ InfoResult read_entries(InfoReader& r) {
 }
 
 InfoResult read_info(std::FILE* info) {
-    InfoReader r{.stream = info, .ended = false, .after_word = EOF};
+    InfoReader r{.stream = info, .ended = false, .after_word = EOF, .too_long = false};
     try {
-        return read_entries(r);
+        const InfoResult result = read_entries(r);
+        return r.too_long ? InfoResult::too_long : result;
     } catch (const std::bad_alloc&) {
         return InfoResult::no_memory;
     }
@@ -602,6 +612,10 @@ InfoResult make_tables() {
 }  // namespace
 
 void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
+    if (parser_init(info, text, report) == 0) std::exit(1);
+}
+
+int parser_init(std::FILE* info, std::FILE* text, std::FILE* report) {
     outputfile = report;
     source = text;
     reset_reader();
@@ -670,12 +684,15 @@ void init_parser(std::FILE* info, std::FILE* text, std::FILE* report) {
         // The message text stays byte for byte as it is.
         if (result == InfoResult::no_memory)
             std::printf("\nOut of memory while reading the infofile\n");
+        if (result == InfoResult::too_long)
+            std::printf("\nWord of more than %zu characters; check infofile\n", longest_word);
         exit_parser();
-        std::exit(1);
+        return 0;
     }
 
     consume();
     reset_stack();
+    return 1;
 }
 
 void exit_parser() {

@@ -1,8 +1,10 @@
 #include "files.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,6 +52,24 @@ int open_descriptors() { return entries_in("/proc/self/fd"); }
 
 // While set, no stream can be had for a file descriptor.
 bool fail_fdopen = false;
+
+// Replaces the target with the text through the whole sequence; the result of the commit, or
+// -1 when the replacement could not begin or open.
+int replace_with(const std::string& target, const char* text) {
+    Replacement r;
+    if (files_begin_replace(&r, target.c_str()) != ReplaceStart::ready) return -1;
+    if (files_open_replace(&r) != 1) {
+        files_abandon_replace(&r);
+        return -1;
+    }
+    std::fputs(text, r.stream);
+    return files_commit_replace(&r);
+}
+
+ino_t inode_of(const std::string& name) {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 }  // namespace
 
@@ -101,45 +121,206 @@ TEST(Files, SameFileThroughAnotherName) {
 }
 
 TEST(Files, ReplaceKeepsPermissionBitsAndLinks) {
+    for (const int named : {0, 1}) {
+        SCOPED_TRACE(named);
+        files_use_named_temporaries(named);
+        TempDir dir;
+        const std::string target = dir / "words.twl";
+        write_file(target, "old\t1\n");
+        ::chmod(target.c_str(), 0640);
+        fs::create_symlink(target, dir / "link.twl");
+        EXPECT_EQ(replace_with(dir / "link.twl", "new\t2\n"), 1);
+        EXPECT_EQ(read_file(target), "new\t2\n");
+        EXPECT_TRUE(fs::is_symlink(dir / "link.twl"));
+        struct stat st;
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(entries_in(dir.path), 2);  // no temporary file left behind
+    }
+    files_use_named_temporaries(0);
+}
+
+TEST(Files, ReplaceKeepsOwnerAndGroupWherePermitted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
     TempDir dir;
     const std::string target = dir / "words.twl";
     write_file(target, "old\t1\n");
-    ::chmod(target.c_str(), 0640);
-    fs::create_symlink(target, dir / "link.twl");
-    Replacement r;
-    ASSERT_EQ(files_begin_replace(&r, (dir / "link.twl").c_str()), 1);
-    std::fputs("new\t2\n", r.stream);
-    ASSERT_EQ(files_commit_replace(&r), 1);
-    EXPECT_EQ(read_file(target), "new\t2\n");
-    EXPECT_TRUE(fs::is_symlink(dir / "link.twl"));
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ::chmod(target.c_str(), 04751);  // a change of owner would clear the set-user-ID bit
+    EXPECT_EQ(replace_with(target, "new\t2\n"), 1);
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(entries_in(dir.path), 2);  // no temporary file left behind
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 04751u);
 }
 
-TEST(Files, ReplaceRefusesWhatCouldNotBeOpenedForWriting) {
+TEST(Files, EveryNameOfAHardLinkedListShowsTheNewContent) {
+    TempDir dir;
+    const std::string target = dir / "words.twl";
+    write_file(target, "a much longer old content\t1\n");
+    fs::create_hard_link(target, dir / "other.twl");
+    const ino_t inode = inode_of(target);
+    EXPECT_EQ(replace_with(target, "new\t2\n"), 1);
+    EXPECT_EQ(read_file(target), "new\t2\n");
+    EXPECT_EQ(read_file(dir / "other.twl"), "new\t2\n");
+    EXPECT_EQ(inode_of(target), inode);
+    EXPECT_EQ(entries_in(dir.path), 2);
+}
+
+TEST(Files, ALinkThatPointsNowhereGetsItsTargetCreated) {
+    TempDir dir;
+    fs::create_directory(dir / "lists");
+    fs::create_symlink("lists/words.twl", dir / "link.twl");   // relative, dangling
+    fs::create_symlink(dir / "link.twl", dir / "chain.twl");    // a chain of two links
+    EXPECT_EQ(replace_with(dir / "chain.twl", "new\t2\n"), 1);
+    EXPECT_EQ(read_file(dir / "lists/words.twl"), "new\t2\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.twl"));
+    EXPECT_TRUE(fs::is_symlink(dir / "chain.twl"));
+    EXPECT_EQ(entries_in(dir / "lists"), 1);
+}
+
+TEST(Files, WhatIsNotARegularFileIsWrittenIntoDirectly) {
+    TempDir dir;
+    fs::create_symlink("/dev/null", dir / "null");
+    EXPECT_EQ(replace_with(dir / "null", "new\t2\n"), 1);
+    EXPECT_TRUE(fs::is_symlink(dir / "null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(replace_with(fifo, "through\t1\n") == 1 ? 0 : 1);
+    EXPECT_EQ(read_file(fifo), "through\t1\n");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(entries_in(dir.path), 2);
+}
+
+TEST(Files, ReplaceRefusesWhatCannotBeWritten) {
     TempDir dir;
     Replacement r;
-    EXPECT_EQ(files_begin_replace(&r, (dir / "missing/words.twl").c_str()), 0);
-    EXPECT_EQ(files_begin_replace(&r, dir.path.c_str()), 0);
-    EXPECT_EQ(entries_in(dir.path), 0);
+    EXPECT_EQ(files_begin_replace(&r, (dir / "missing/words.twl").c_str()),
+              ReplaceStart::cannot_write);
+    EXPECT_EQ(files_begin_replace(&r, dir.path.c_str()), ReplaceStart::cannot_write);
+    fs::create_symlink(dir.path, dir / "to-dir");
+    EXPECT_EQ(files_begin_replace(&r, (dir / "to-dir").c_str()), ReplaceStart::cannot_write);
+    files_abandon_replace(&r);
+    EXPECT_EQ(entries_in(dir.path), 1);
+}
+
+TEST(Files, TheNewContentHasNoNameUntilItIsComplete) {
+    TempDir dir;
+    const std::string target = dir / "words.twl";
+    write_file(target, "old\t1\n");
+    Replacement r;
+    ASSERT_EQ(files_begin_replace(&r, target.c_str()), ReplaceStart::ready);
+    EXPECT_EQ(entries_in(dir.path), 1);  // nothing is created before the content is ready
+    ASSERT_EQ(files_open_replace(&r), 1);
+    std::fputs("half", r.stream);
+    std::fflush(r.stream);
+    EXPECT_EQ(entries_in(dir.path), 1);
+    files_abandon_replace(&r);
+    EXPECT_EQ(read_file(target), "old\t1\n");
+    EXPECT_EQ(entries_in(dir.path), 1);
+}
+
+TEST(Files, ANamedTemporaryFileIsRemovedOnTermIntAndHup) {
+    files_use_named_temporaries(1);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TempDir dir;
+        const std::string target = dir / "words.twl";
+        write_file(target, "old\t1\n");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Replacement r;
+            if (files_begin_replace(&r, target.c_str()) != ReplaceStart::ready) ::_exit(2);
+            if (files_open_replace(&r) != 1) ::_exit(3);
+            std::fputs("half", r.stream);
+            std::fflush(r.stream);
+            if (entries_in(dir.path) != 2) ::_exit(4);  // the named file is there
+            ::raise(sig);
+            ::_exit(5);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(read_file(target), "old\t1\n");
+        EXPECT_EQ(entries_in(dir.path), 1);
+    }
+    files_use_named_temporaries(0);
+}
+
+TEST(Files, ALongNameGetsATemporaryNameNoLongerThanItself) {
+    for (const std::size_t length : {246u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        const std::string target = (dir.path / std::string(length, 'w')).string();
+        for (const int named : {0, 1}) {
+            files_use_named_temporaries(named);
+            EXPECT_EQ(replace_with(target, "new\t2\n"), 1);
+            EXPECT_EQ(read_file(target), "new\t2\n");
+            EXPECT_EQ(entries_in(dir.path), 1);
+        }
+    }
+    files_use_named_temporaries(0);
+}
+
+TEST(Files, ASecondReplacementWaitsForTheFirstAndSeesItsResult) {
+    TempDir dir;
+    const std::string target = dir / "words.twl";
+    write_file(target, "old\n");
+    Replacement first;
+    ASSERT_EQ(files_begin_replace(&first, target.c_str()), ReplaceStart::ready);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Reads what is there once it has the lock, and adds a line to it. The copy of the
+        // first one's lock that fork gave this process is not its own.
+        ::close(first.lock);
+        Replacement second;
+        if (files_begin_replace(&second, target.c_str()) != ReplaceStart::ready) ::_exit(2);
+        const std::string seen = read_file(target);
+        if (files_open_replace(&second) != 1) ::_exit(3);
+        std::fputs((seen + "second\n").c_str(), second.stream);
+        ::_exit(files_commit_replace(&second) == 1 ? 0 : 4);
+    }
+    ::usleep(200000);  // lets the second one reach its lock
+    ASSERT_EQ(files_open_replace(&first), 1);
+    std::fputs("first\n", first.stream);
+    EXPECT_EQ(files_commit_replace(&first), 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(target), "first\nsecond\n");
 }
 
 TEST(Files, ReplaceFailsCleanlyWhenNoStreamCanBeHad) {
     TempDir dir;
     const std::string target = dir / "words.twl";
     write_file(target, "old\t1\n");
-    const int descriptors = open_descriptors();
-    Replacement r;
-    fail_fdopen = true;
-    const int result = files_begin_replace(&r, target.c_str());
-    fail_fdopen = false;
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(r.stream, nullptr);
-    EXPECT_EQ(read_file(target), "old\t1\n");
-    EXPECT_EQ(entries_in(dir.path), 1);              // the temporary file is removed
-    EXPECT_EQ(open_descriptors(), descriptors);     // and its descriptor closed
+    for (const int named : {0, 1}) {
+        SCOPED_TRACE(named);
+        files_use_named_temporaries(named);
+        const int descriptors = open_descriptors();
+        Replacement r;
+        ASSERT_EQ(files_begin_replace(&r, target.c_str()), ReplaceStart::ready);
+        fail_fdopen = true;
+        const int result = files_open_replace(&r);
+        fail_fdopen = false;
+        files_abandon_replace(&r);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(r.stream, nullptr);
+        EXPECT_EQ(read_file(target), "old\t1\n");
+        EXPECT_EQ(entries_in(dir.path), 1);           // the temporary file is removed
+        EXPECT_EQ(open_descriptors(), descriptors);  // its descriptor and the lock's closed
+    }
+    files_use_named_temporaries(0);
 }
 
 TEST(Files, AbandonedReplacementLeavesTheTargetUntouched) {
@@ -147,33 +328,44 @@ TEST(Files, AbandonedReplacementLeavesTheTargetUntouched) {
     const std::string target = dir / "words.twl";
     write_file(target, "old\t1\n");
     Replacement r;
-    ASSERT_EQ(files_begin_replace(&r, target.c_str()), 1);
+    ASSERT_EQ(files_begin_replace(&r, target.c_str()), ReplaceStart::ready);
+    ASSERT_EQ(files_open_replace(&r), 1);
     std::fputs("half", r.stream);
     files_abandon_replace(&r);
     EXPECT_EQ(read_file(target), "old\t1\n");
     EXPECT_EQ(entries_in(dir.path), 1);
+    // The lock is gone with it.
+    const int fd = ::open(target.c_str(), O_RDONLY);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
 }
 
 TEST(Files, FailedWritesKeepTheOldFile) {
-    // Writes beyond the file size limit fail with EFBIG once SIGXFSZ is ignored.
-    TempDir dir;
-    const std::string target = dir / "words.twl";
-    write_file(target, "old\t1\n");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        Replacement r;
-        if (files_begin_replace(&r, target.c_str()) != 1) ::_exit(2);
-        for (int i = 0; i < 10000; ++i) std::fputs("a line of a long word list\t1\n", r.stream);
-        ::_exit(files_commit_replace(&r) == 0 ? 0 : 1);
+    // Writes beyond the file size limit fail with EFBIG once SIGXFSZ is ignored; a list with
+    // two names fails before its old content is touched.
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        TempDir dir;
+        const std::string target = dir / "words.twl";
+        write_file(target, "old\t1\n");
+        if (linked) fs::create_hard_link(target, dir / "other.twl");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            Replacement r;
+            if (files_begin_replace(&r, target.c_str()) != ReplaceStart::ready) ::_exit(2);
+            if (files_open_replace(&r) != 1) ::_exit(3);
+            for (int i = 0; i < 10000; ++i) std::fputs("a line of a long word list\t1\n", r.stream);
+            ::_exit(files_commit_replace(&r) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(read_file(target), "old\t1\n");
+        EXPECT_EQ(entries_in(dir.path), linked ? 2 : 1);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_file(target), "old\t1\n");
-    EXPECT_EQ(entries_in(dir.path), 1);
 }

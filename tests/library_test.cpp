@@ -11,6 +11,7 @@
 #include "test_util.h"
 
 using namespace spelvane;
+using namespace std::string_literals;
 using test_util::contents_of;
 using test_util::file_with;
 
@@ -152,7 +153,14 @@ TEST(Library, ReadingAWordListFile) {
         {"counts beyond 32 bits are clamped", "big 99999999999999999999", 1,
          "big\t2147483647\nend-of-file\t-1\n"},
         {"Ctrl-Z ends the file", "a 1\n\x1a" "b 2\n", 1, "a\t1\nend-of-file\t-1\n"},
-        {"a count runs into the next word", "a 12b 3", 1, "a\t12\nb\t3\nend-of-file\t-1\n"},
+        {"digits that run into letters are a word", "apple\nbanana\n0th\ncherry\n", 1,
+         "apple\t1\n0th\t1\nbanana\t1\ncherry\t1\nend-of-file\t-1\n"},
+        {"a word after a word of digits gets its count", "a 12b 3 c", 1,
+         "12b\t3\na\t1\nc\t1\nend-of-file\t-1\n"},
+        {"a sign that is not a number's is a word", "w -x 2 +y", 1,
+         "-x\t2\nw\t1\n+y\t1\nend-of-file\t-1\n"},
+        {"a NUL byte is white space", "ab\0cd\t2\n\0\t2\n\0\0"s, 1,
+         "cd\t2\nab\t1\n2\t1\nend-of-file\t-1\n"},
         {"bytes above 127 belong to the word", "\xe4rger 2", 1, "\xe4rger\t2\nend-of-file\t-1\n"},
         {"the same word twice", "w 2\nw 3", 1, "w\t5\nend-of-file\t-1\n"},
     };
@@ -165,6 +173,51 @@ TEST(Library, ReadingAWordListFile) {
         EXPECT_EQ(written(lib), c.written);
         library_delete(lib);
     }
+}
+
+TEST(Library, WhereReadingStoppedWhileEntriesFollow) {
+    struct Case { const char* name; std::string text; std::int64_t stop_line; std::string written; };
+    const Case cases[] = {
+        {"to the terminator", "a\t2\nend-of-file\t-1\n\n", 0, "a\t2\nend-of-file\t-1\n"},
+        {"to the end", "a\t2\nb", 0, "a\t2\nb\t1\nend-of-file\t-1\n"},
+        {"count 0 with more", "apple\nbanana\n0\ncherry\n", 3, "apple\t1\nend-of-file\t-1\n"},
+        {"terminator with more", "a 1\nend-of-file -1\nb 2\n", 2, "a\t1\nend-of-file\t-1\n"},
+        {"Ctrl-Z at the end", "a 1\nend-of-file -1\n\x1a", 0, "a\t1\nend-of-file\t-1\n"},
+        {"Ctrl-Z without a terminator", "a 1\n\x1a\x1a\n", 0, "a\t1\nend-of-file\t-1\n"},
+        {"Ctrl-Z with more", "a 1\n\nb\x1a c 2", 3, "a\t1\nb\t1\nend-of-file\t-1\n"},
+        {"count 0, Ctrl-Z, more", "a 1\nb 0\x1a c 2", 2, "a\t1\nend-of-file\t-1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library* lib = library_create(30000);
+        std::FILE* f = file_with(c.text);
+        std::int64_t stop_line = -1;
+        EXPECT_EQ(library_read_noting_stop(lib, f, &stop_line), 1);
+        std::fclose(f);
+        EXPECT_EQ(stop_line, c.stop_line);
+        EXPECT_EQ(written(lib), c.written);
+        library_delete(lib);
+    }
+}
+
+TEST(Library, AWordOfMoreThanOneMebibyteEndsTheReading) {
+    const std::string longest(std::size_t{1} << 20, 'q');
+    for (const bool beyond : {false, true}) {
+        SCOPED_TRACE(beyond);
+        Library* lib = library_create(30000);
+        std::FILE* f = file_with("a 2\n" + longest + (beyond ? "q" : "") + "\t7\n");
+        EXPECT_EQ(library_read(lib, f), beyond ? 0 : 1);
+        std::fclose(f);
+        EXPECT_EQ(library_find_entry(lib, "a"), 1);
+        EXPECT_EQ(library_find_entry(lib, longest.c_str()), beyond ? 0 : 1);
+        library_delete(lib);
+    }
+}
+
+TEST(Library, AnEmptyWordIsNeverWritten) {
+    Library* lib = library_of({{"", 2}, {"a", 1}});
+    EXPECT_EQ(written(lib), "a\t1\nend-of-file\t-1\n");
+    library_delete(lib);
 }
 
 TEST(Library, LongWordsAreReadWhole) {
