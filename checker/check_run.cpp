@@ -63,9 +63,10 @@ int refuse_to_overwrite_inputs(const Options& options, Run& run) {
 }
 
 // The main loop: every word of the text is looked up; the unknown ones are reported and
-// collected in found_not (null with -n).
-void check_words(const Options& options, const Library* known, Library* found_not,
+// collected in found_not (null with -n). False when one of them could not be collected.
+bool check_words(const Options& options, const Library* known, Library* found_not,
                  std::FILE* report) {
+    bool collected = true;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
     while (char* word = next_word(&new_sentence)) {
         if (options.first_checking && new_sentence == 1) {
@@ -78,9 +79,12 @@ void check_words(const Options& options, const Library* known, Library* found_no
         }
         if (!options.case_sensitive) lowercase(word);
         if (library_find_entry(known, word) != 0) continue;
-        if (found_not != nullptr) library_enter_entry(found_not, word, 1);
+        if (found_not != nullptr && library_enter_entry(found_not, word, 1) == 0) {
+            collected = false;
+        }
         report_line(report, zeilennummer, kolonnennummer, "%s", word);
     }
+    return collected;
 }
 
 // The run from the opening of the text to the written output word list; the exit status.
@@ -130,7 +134,7 @@ int check_text(const Options& options, Run& run) {
     }
     std::printf("start parsing...\n");
 
-    check_words(options, run.main_list, found_not, report);
+    const bool collected = check_words(options, run.main_list, found_not, report);
 
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.
@@ -153,6 +157,7 @@ int check_text(const Options& options, Run& run) {
             // Said where it can still be read: standard output is what failed.
             std::fprintf(stderr, "could not write the report on standard output \n");
         }
+        std::fclose(text);
         library_delete(found_not);
         exit_parser();
         return -2;
@@ -176,7 +181,9 @@ int check_text(const Options& options, Run& run) {
         return -2;
     }
     std::printf("(%s", list_name);
-    const int written = driver_write_word_list(found_not, &out);
+    // A list that lacks words for want of memory is not written over the old one.
+    const int written = collected ? driver_write_word_list(found_not, &out) : 0;
+    if (!collected) files_abandon_replace(&out);
     library_delete(found_not);
     exit_parser();
     if (written != 1) {

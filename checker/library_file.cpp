@@ -61,8 +61,16 @@ bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0; }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// A stretch of white space as long as the longest word ends the reading like a read error:
+// an endless source of NUL bytes (/dev/zero) is no word list.
 void skip_blanks(Reader& r) {
+    std::size_t stretch = 0;
     for (int c = peek(r); is_blank(c); c = peek(r)) {
+        if (++stretch > longest_word) {
+            r.failed = r.ended = true;
+            r.pos = r.len;
+            return;
+        }
         if (c == '\n') ++r.line;
         advance(r);
     }

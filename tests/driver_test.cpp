@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,14 +38,6 @@ std::string read_file(const std::string& name) {
 
 void write_file(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
-}
-
-// The lines of a text, in any order.
-std::multiset<std::string> lines_of(const std::string& text) {
-    std::multiset<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.insert(line);
-    return lines;
 }
 
 // Every test runs in a fresh temporary folder that is the current directory meanwhile.
@@ -273,7 +264,7 @@ TEST_F(CheckRun, TheHistogramDescribesTheKnownWords) {
     EXPECT_EQ(read_file("text.out"), "1:5:tezt\n");
 }
 
-TEST_F(CheckRun, AnInvalidInfoFileEndsTheProcessWithStatusOne) {
+TEST_F(CheckRun, AnInvalidInfoFileEndsTheRunWithStatusOne) {
     write_file("Spelvane.inf", "letter #\nbogus x\n");
     write_file("text.tex", "Ein Tezt.\n");
     write_file("text.twl", "old\t1\nend-of-file\t-1\n");
@@ -281,7 +272,7 @@ TEST_F(CheckRun, AnInvalidInfoFileEndsTheProcessWithStatusOne) {
         spelvane::Run run = run_on("text.tex", "text.twl");
         return spelvane::check_run(checking(), run);
     });
-    EXPECT_FALSE(out.returned);
+    EXPECT_TRUE(out.returned);  // main returns it: the process ends with 1 all the same
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.console,
               "(text.tex(Spelvane.inf\nInvalid command bogus ignored; check infofile\n\b");
@@ -290,9 +281,8 @@ TEST_F(CheckRun, AnInvalidInfoFileEndsTheProcessWithStatusOne) {
 
 TEST_F(CheckRun, MemoryRunningOutNeverCostsTheOldWordList) {
     // Each allocation of the run fails in turn, until the run gets through before the
-    // countdown fires. A failure in the set-up ends the process; one in the output word list
-    // fails the run and keeps the old list; a word that cannot be collected is only missing
-    // from the new list.
+    // countdown fires. A failure in the set-up ends the run with 1; one in the output word
+    // list, a word that cannot be collected included, fails the run and keeps the old list.
     write_file("Spelvane.inf", "skipped_command \\relax\ncapital \\AE@\nactive |1\na \\|a@\n");
     std::string text;
     std::string report;
@@ -325,29 +315,20 @@ TEST_F(CheckRun, MemoryRunningOutNeverCostsTheOldWordList) {
             EXPECT_EQ(read_file("text.twl"), list);
             break;
         }
-        if (!out.returned) {
-            EXPECT_EQ(out.status, 1);
+        ASSERT_TRUE(out.returned);
+        EXPECT_EQ(read_file("text.twl"), old);
+        if (out.status == 1) {
             EXPECT_EQ(out.console, opened + "\nOut of memory while reading the infofile\n");
-            EXPECT_EQ(read_file("text.twl"), old);
-        } else if (out.status == -2) {
-            if (out.console == parsed + "(text.twl" + "could not write word list text.twl \n") {
-                write_failed = true;
-            } else {
-                EXPECT_EQ(out.console, opened +
-                                           ")could not create a new word list, probably out of "
-                                           "memory...\n");
-            }
-            EXPECT_EQ(read_file("text.twl"), old);
+        } else if (out.console == parsed + "(text.twl" + "could not write word list text.twl \n") {
+            EXPECT_EQ(out.status, -2);
+            write_failed = true;
         } else {
-            EXPECT_EQ(out.status, 0);
-            EXPECT_EQ(out.console, parsed + "(text.twl)\n");
-            const std::multiset<std::string> written = lines_of(read_file("text.twl"));
-            const std::multiset<std::string> all = lines_of(list);
-            EXPECT_LT(written.size(), all.size());
-            EXPECT_TRUE(std::includes(all.begin(), all.end(), written.begin(), written.end()));
+            EXPECT_EQ(out.status, -2);
+            EXPECT_EQ(out.console,
+                      opened + ")could not create a new word list, probably out of memory...\n");
         }
     }
-    EXPECT_TRUE(write_failed);  // the sort array of the output word list was among them
+    EXPECT_TRUE(write_failed);  // the sort array and the words of the list were among them
 }
 
 TEST_F(MergeRun, JoinsTheListsMostFrequentFirstOverTheFirstList) {

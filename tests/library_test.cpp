@@ -200,8 +200,9 @@ TEST(Library, WhereReadingStoppedWhileEntriesFollow) {
     }
 }
 
-TEST(Library, AWordOfMoreThanOneMebibyteEndsTheReading) {
+TEST(Library, AWordOrWhiteSpaceOfMoreThanOneMebibyteEndsTheReading) {
     const std::string longest(std::size_t{1} << 20, 'q');
+    const std::string nuls(std::size_t{1} << 20, '\0');
     for (const bool beyond : {false, true}) {
         SCOPED_TRACE(beyond);
         Library* lib = library_create(30000);
@@ -210,6 +211,10 @@ TEST(Library, AWordOfMoreThanOneMebibyteEndsTheReading) {
         std::fclose(f);
         EXPECT_EQ(library_find_entry(lib, "a"), 1);
         EXPECT_EQ(library_find_entry(lib, longest.c_str()), beyond ? 0 : 1);
+        f = file_with("b 2" + nuls + (beyond ? "\n" : "") + "c 1");
+        EXPECT_EQ(library_read(lib, f), beyond ? 0 : 1);
+        std::fclose(f);
+        EXPECT_EQ(library_find_entry(lib, "c"), beyond ? 0 : 1);
         library_delete(lib);
     }
 }

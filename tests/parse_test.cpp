@@ -397,6 +397,24 @@ TEST(InfoFile, AnInvalidEntryEndsTheRunWithStatusOne) {
     }
 }
 
+TEST(InfoFile, AWordOfMoreThanOneMebibyteEndsTheRunWithStatusOne) {
+    const std::string longest(std::size_t{1} << 20, 'a');
+    struct Row { std::string info; int status; std::string console; };
+    const std::string message = "\nWord of more than 1048576 characters; check infofile\n";
+    const Row rows[] = {
+        {"letter " + longest + "\nend_of_file\n", 0, ""},
+        {"letter " + longest + "b\nend_of_file\n", 1, message},
+        {"active |1\na " + longest + "@\n", 1, message},
+        {std::string((std::size_t{1} << 20) + 1, '\0'), 1, message},  // /dev/zero
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.info.substr(0, 20));
+        const Exit e = set_up_in_child(r.info);
+        EXPECT_EQ(r.status, e.status);
+        EXPECT_EQ(r.console, e.console);
+    }
+}
+
 TEST(InfoFile, MemoryRunningOutEndsTheRunWithOneLine) {
     // Each allocation of the set-up fails in turn, until the set-up gets through before the
     // countdown fires: every failure ends the process with the one line and status 1.
@@ -456,6 +474,25 @@ TEST(Reader, WordsAreReportedAtTheirLineAndColumn) {
         {"endofline |", "ab|cd\nef ", {"1:1:ab", "1:4:cd", "2:1:ef"}, "", ""},
         {"", std::string(65535, ' ') + "word ", {"1:65536:word"}, "", ""},
     });
+}
+
+TEST(Reader, PositionsBeyondThirtyOneBitsDoNotWrap) {
+    Streams s = set_up("", " first\nsecond ");
+    // The blank before "first" has been read: the reader stands just before 2^31 columns and
+    // 2^31 - 1 line ends have gone by unfolded.
+    spelvane::actkolnummer = 2147483647;
+    spelvane::zeilenoffset = 2147483647;
+    int new_sentence = 0;
+    std::FILE* report = std::tmpfile();
+    for (int i = 0; i < 2; ++i) {
+        const char* word = spelvane::next_word(&new_sentence);
+        ASSERT_NE(nullptr, word);
+        spelvane::report_line(report, spelvane::zeilennummer, spelvane::kolonnennummer, "%s",
+                              word);
+    }
+    EXPECT_EQ("2147483648:2147483648:first\n2147483649:1:second\n", contents_of(report));
+    std::fclose(report);
+    tear_down(s);
 }
 
 TEST(Reader, CtrlZAndByteZeroEndTheText) {
