@@ -1,5 +1,5 @@
 # Thin wrappers around the CMake presets and the CI script.
-.PHONY: all run check check-sanitize check-release ci bench bench-quick compare clean
+.PHONY: all run check check-sanitize check-release ci bench bench-quick compare fuzz clean
 
 all:
 	cmake --preset dev >/dev/null && cmake --build --preset dev
@@ -22,7 +22,7 @@ check-release:
 
 # What CI runs, without installing packages; warnings are errors.
 ci:
-	bash .ci/run lint dev release bench
+	bash .ci/run lint dev release bench fuzz
 
 bench:
 	cmake --preset release >/dev/null && cmake --build --preset release
@@ -38,6 +38,10 @@ bench-quick:
 compare:
 	cmake --preset release >/dev/null && cmake --build --preset release
 	bench/compare.sh build/release/Spelvane
+
+# Every fuzz target for five minutes (CI runs each for 15 seconds).
+fuzz:
+	fuzz/run.sh 300
 
 clean:
 	rm -rf build

@@ -1,0 +1,54 @@
+// Fuzz target: the merge run over two word lists, as main calls it. The input is the first
+// list, a line "%%SECOND%%" and the second. A merge that succeeds writes the sums of both
+// lists' counts over the first list; one that refuses the first list (read only in part)
+// leaves it byte for byte; no other file appears.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "driver.h"
+#include "fuzz_util.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::console();  // progress lines go to the scratch folder from now on
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto [first, second] = fuzz::split(input, "\n%%SECOND%%\n");
+    const std::string a = fuzz::path("a.twl");
+    const std::string b = fuzz::path("b.twl");
+    fuzz::write_file(a, first);
+    fuzz::write_file(b, second);
+
+    spelvane::Run run{spelvane::library_create(spelvane::list_block_size), "Spelvane.inf",
+                      a.c_str(), nullptr, a, nullptr, {}};
+    // The second list is read as the scan of the command line reads it.
+    std::FILE* f = std::fopen(b.c_str(), "r");
+    FUZZ_ASSERT(spelvane::driver_note_input(run, f) == 1, "noted");
+    FUZZ_ASSERT(spelvane::library_read(run.main_list, f) == 1, "the second list is read");
+    std::fclose(f);
+    spelvane::Options options = spelvane::default_options;
+    options.merging = true;
+    const int status = spelvane::merge_run(options, run);
+    const std::string console = fuzz::console();
+
+    const fuzz::ModelList one = fuzz::model_read(first);
+    const fuzz::ModelList two = fuzz::model_read(second);
+    if (one.stop_line != 0) {
+        FUZZ_ASSERT(status == -3, "a list that stops early is refused, status %d", status);
+        FUZZ_ASSERT(fuzz::read_file(a) == first, "the refused list is untouched");
+        FUZZ_ASSERT(console.find("stops early at line " + std::to_string(one.stop_line) +
+                                 "; not merged \n") != std::string::npos,
+                    "the refusal names the line: %s", console.c_str());
+    } else {
+        FUZZ_ASSERT(status == 0, "the merge succeeds, status %d: %s", status, console.c_str());
+        fuzz::Counts sum = one.counts;
+        for (const auto& [word, count] : two.counts)
+            sum[word] = fuzz::saturated(std::int64_t{sum[word]} + count);
+        FUZZ_ASSERT(fuzz::parse_written(fuzz::read_file(a)) == sum, "the result holds the sums");
+    }
+    FUZZ_ASSERT(fuzz::entries_in(fuzz::scratch()) == 3, "only the lists and the console remain");
+    return 0;
+}

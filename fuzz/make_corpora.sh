@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes the seed corpora of the fuzz targets from the golden cases and the examples: for the
+# check run each info file with its text, for the word list target every small word list, for
+# the merge every pair of lists of a case. Run from anywhere; rewrites fuzz/corpus/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=fuzz/corpus
+rm -rf "$out"
+mkdir -p "$out/check" "$out/word_list" "$out/merge"
+small() { [ "$(wc -c < "$1")" -le 8192 ]; }
+
+for dir in tests/golden/check-* examples; do
+    name=$(basename "$dir")
+    for text in "$dir"/*.tex; do
+        [ -f "$text" ] && small "$text" || continue
+        for info in "$dir"/*.inf; do
+            [ -f "$info" ] && small "$info" || continue
+            { cat "$info"; printf '\n%%%%TEXT%%%%\n'; cat "$text"; } \
+                > "$out/check/$name-$(basename "$info" .inf)-$(basename "$text" .tex)"
+        done
+    done
+done
+
+for dir in tests/golden/* examples; do
+    name=$(basename "$dir")
+    lists=()
+    for list in "$dir"/*.twl; do
+        [ -f "$list" ] && small "$list" || continue
+        cp "$list" "$out/word_list/$name-$(basename "$list" .twl)"
+        lists+=("$list")
+    done
+    for first in "${lists[@]}"; do
+        for second in "${lists[@]}"; do
+            { cat "$first"; printf '\n%%%%SECOND%%%%\n'; cat "$second"; } \
+                > "$out/merge/$name-$(basename "$first" .twl)-$(basename "$second" .twl)"
+        done
+    done
+done
