@@ -27,6 +27,7 @@ ci:
 bench:
 	cmake --preset release >/dev/null && cmake --build --preset release
 	./build/release/bench/library_bench && bench/check_bench.sh build/release/Spelvane
+	bench/active_bench.sh build/release/Spelvane
 
 # The benchmarks once each, briefly: shows that they run, not how fast.
 bench-quick:
