@@ -1,7 +1,7 @@
 // Fuzz target: an info file and a text through the check run, as main calls it, once with
 // the default options and once with -C -p -P. The input is the info file, a line "%%TEXT%%"
-// and the text. Every report line has a line and a column of 1 or more (a stack message before
-// the first word has the column 0); a run ends with 0, or
+// and the text. Every report line has a line and a column of 1 or more (but for the two
+// messages that may name the column 0); a run ends with 0, or
 // with 1 and an info file message; the output word list holds each unknown word with the
 // number of its report lines, and every other report line is one of the scanner's messages.
 #include <cstdint>
@@ -43,9 +43,11 @@ std::vector<ReportLine> parse_report(std::string_view report) {
         const std::string_view line = report.substr(0, colon1);
         const std::string_view column = report.substr(colon1 + 1, colon2 - colon1 - 1);
         report.remove_prefix(colon2 + 1);
-        // A stack message names the column of the word last begun: 0 before the first one.
-        const bool stack = report.substr(0, 6) == "stack ";
-        FUZZ_ASSERT(digits_from_one(line) && (digits_from_one(column) || (stack && column == "0")),
+        // Two messages may name the column 0: a stack message names the column of the word
+        // last begun (none before the first one), the active character's that of the
+        // look-ahead, which is 0 at a line end.
+        const bool zero = report.substr(0, 6) == "stack " || report.substr(0, 8) == "active  ";
+        FUZZ_ASSERT(digits_from_one(line) && (digits_from_one(column) || (zero && column == "0")),
                     "line and column of 1 or more: '%.*s:%.*s'", static_cast<int>(line.size()),
                     line.data(), static_cast<int>(column.size()), column.data());
         std::size_t length = report.find('\n');

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Makes the seed corpora of the fuzz targets from the golden cases and the examples: for the
-# check run each info file with its text, for the word list target every small word list, for
-# the merge every pair of lists of a case. Run from anywhere; rewrites fuzz/corpus/.
+# check run each info file with its text, for the word list target the first three small word
+# lists of a case, for the merge every pair of them, for Jobforge each case's file name with
+# its template. Run from anywhere; rewrites fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/check" "$out/word_list" "$out/merge"
+mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/jobforge"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
@@ -26,6 +27,7 @@ for dir in tests/golden/* examples; do
     lists=()
     for list in "$dir"/*.twl; do
         [ -f "$list" ] && small "$list" || continue
+        [ ${#lists[@]} -lt 3 ] || break  # a few lists of a case are enough seeds
         cp "$list" "$out/word_list/$name-$(basename "$list" .twl)"
         lists+=("$list")
     done
@@ -35,4 +37,17 @@ for dir in tests/golden/* examples; do
                 > "$out/merge/$name-$(basename "$first" .twl)-$(basename "$second" .twl)"
         done
     done
+done
+
+for dir in tests/golden/jobforge-* examples; do
+    name=$(basename "$dir")
+    if [ -f "$dir/args" ] && [ "$(wc -l < "$dir/args")" -eq 3 ]; then
+        template=$dir/$(sed -n 1p "$dir/args")
+        file_name=$(sed -n 3p "$dir/args")
+    else
+        template=$dir/spell.tpl
+        file_name='C:\TEX\PAPER.TEX'
+    fi
+    [ -f "$template" ] || continue
+    { printf '%s\n%%%%TEMPLATE%%%%\n' "$file_name"; cat "$template"; } > "$out/jobforge/$name"
 done

@@ -359,9 +359,10 @@ Ended check_in_child(const std::string& info) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(::fileno(console), 1);
-        run_check(info, "ab \n", {}, spelvane::default_options);
+        // The child ends with the run's status, as main would return it.
+        const Checked checked = run_check(info, "ab \n", {}, spelvane::default_options);
         std::fflush(stdout);
-        ::_exit(0);
+        ::_exit(checked.status & 0xff);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

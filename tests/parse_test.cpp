@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report.h"
 #include "test_util.h"
 
 using namespace std::string_literals;
@@ -484,6 +485,7 @@ TEST(Reader, PositionsBeyondThirtyOneBitsDoNotWrap) {
     spelvane::zeilenoffset = 2147483647;
     int new_sentence = 0;
     std::FILE* report = std::tmpfile();
+    spelvane::report_begin(nullptr);
     for (int i = 0; i < 2; ++i) {
         const char* word = spelvane::next_word(&new_sentence);
         ASSERT_NE(nullptr, word);
