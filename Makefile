@@ -6,7 +6,7 @@ all:
 
 run: all
 	cd examples && ../build/dev/Spelvane -c sample.tex -i ../data/Spelvane.inf -l ../build/sample.twl \
-		english.twl personal.twl
+		../build/dev/data/english.twl personal.twl
 	@echo "unknown words collected in build/sample.twl:" && cat build/sample.twl
 
 # Debug build with AddressSanitizer (leaks too) and UndefinedBehaviorSanitizer, every test.

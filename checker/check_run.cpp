@@ -3,7 +3,10 @@
 // word list; with -e a run that reported anything ends with 2.
 #include <cstdio>
 
+#include <cstring>
+
 #include "driver.h"
+#include "hunspell.h"
 #include "parse.h"
 #include "report.h"
 
@@ -62,27 +65,63 @@ int refuse_to_overwrite_inputs(const Options& options, Run& run) {
     return 0;
 }
 
-// The main loop: every word of the text is looked up; the unknown ones are reported and
-// collected in found_not (null with -n). False when one of them could not be collected.
-bool check_words(const Options& options, const Library* known, Library* found_not,
-                 std::FILE* report) {
+// Reports the deferred words that the dictionary did not know, in the order of the text, with
+// the report text between them; with `all`, every one. False when one of them could not be
+// collected.
+bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
+                     bool all) {
+    bool collected = true;
+    HunspellUnknown unknown;
+    while (hunspell_next_unknown(dictionary, all, &unknown) != 0) {
+        if (found_not != nullptr && library_enter_entry(found_not, unknown.word, 1) == 0) {
+            collected = false;
+        }
+        report_line(report, unknown.line, unknown.column, "%s", unknown.word);
+    }
+    return collected;
+}
+
+// The main loop: every word of the text is looked up, in the word lists and then in the
+// dictionary (null without -d); the unknown ones are reported and collected in found_not (null
+// with -n). Report lines go to `report_to`: with the dictionary its queue, from which they reach
+// the report in the order of the text once the answers before them are in. False when one of
+// them could not be collected.
+bool check_words(const Options& options, const Library* known, HunspellDictionary* dictionary,
+                 Library* found_not, std::FILE* report, std::FILE* report_to) {
     bool collected = true;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
+    std::array<char, sizeof wortbuffer> as_written;
     while (char* word = next_word(&new_sentence)) {
         if (options.first_checking && new_sentence == 1) {
             new_sentence = 0;
             if (check_first_char(word) == 0) {
                 // The message text stays byte for byte as it is.
-                report_line(report, zeilennummer, kolonnennummer,
+                report_line(report_to, zeilennummer, kolonnennummer,
                             "capital letter expected after presumed end of sentence");
             }
         }
+        // The dictionary gets the word as the author wrote it: German nouns keep their capital.
+        if (dictionary != nullptr) std::strcpy(as_written.data(), word);
         if (!options.case_sensitive) lowercase(word);
         if (library_find_entry(known, word) != 0) continue;
+        if (dictionary != nullptr) {
+            // A word already collected only counts up, whatever waits before it.
+            const bool may_pass = found_not == nullptr || library_find_entry(found_not, word) != 0;
+            const HunspellAnswer answer = hunspell_answer(dictionary, as_written.data(), word,
+                                                          zeilennummer, kolonnennummer, may_pass);
+            if (answer == HunspellAnswer::known) continue;
+            if (answer == HunspellAnswer::deferred) {
+                if (!report_deferred(dictionary, found_not, report, false)) collected = false;
+                continue;
+            }
+        }
         if (found_not != nullptr && library_enter_entry(found_not, word, 1) == 0) {
             collected = false;
         }
-        report_line(report, zeilennummer, kolonnennummer, "%s", word);
+        report_line(report_to, zeilennummer, kolonnennummer, "%s", word);
+    }
+    if (dictionary != nullptr && !report_deferred(dictionary, found_not, report, true)) {
+        collected = false;
     }
     return collected;
 }
@@ -90,6 +129,22 @@ bool check_words(const Options& options, const Library* known, Library* found_no
 // The run from the opening of the text to the written output word list; the exit status.
 int check_text(const Options& options, Run& run) {
     if (const int status = refuse_to_overwrite_inputs(options, run); status != 0) return status;
+    HunspellDictionary dictionary_store;
+    HunspellDictionary* dictionary = nullptr;
+    if (run.dictionary != nullptr) {
+        if (hunspell_open(&dictionary_store, run.dictionary, run.spell) == 0) {
+            return driver_fail(run, "could not open dictionary %s \n", run.dictionary, -2);
+        }
+        dictionary = &dictionary_store;
+        std::printf("(%s)", run.dictionary);
+    }
+    // Every way out of the run below releases the dictionary.
+    struct CloseDictionary {
+        HunspellDictionary* d;
+        ~CloseDictionary() {
+            if (d != nullptr) hunspell_close(d);
+        }
+    } close_dictionary{dictionary};
     std::FILE* text = files_open(run.text_name);
     if (text == nullptr) {
         return driver_fail(run, "could not open textfile %s \n", run.text_name, -2);
@@ -109,7 +164,10 @@ int check_text(const Options& options, Run& run) {
     }
     std::printf("(%s", run.info_name.c_str());
     punctuation_check = options.punctuation_check ? 1 : 0;
-    const int set_up = parser_init(info, text, report);
+    // With the dictionary, report lines wait in its queue for the answers before them.
+    std::FILE* report_to =
+        dictionary != nullptr ? hunspell_report_stream(dictionary, report) : report;
+    const int set_up = parser_init(info, text, report_to);
     std::fclose(info);
     if (set_up == 0) {
         // An invalid info file entry: its message is out, the scanner's tables are released.
@@ -134,7 +192,8 @@ int check_text(const Options& options, Run& run) {
     }
     std::printf("start parsing...\n");
 
-    const bool collected = check_words(options, run.main_list, found_not, report);
+    const bool collected =
+        check_words(options, run.main_list, dictionary, found_not, report, report_to);
 
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.

@@ -51,6 +51,7 @@ struct Run {
     // The word lists read during the scan, as they were when read; empty where a run is set
     // up without a scan.
     std::vector<FileIdentity> inputs{};
+    const char* dictionary{};  // -d: the hunspell dictionary, or null; may be left out too
 };
 
 // The block size of the main and the output word list.

@@ -89,6 +89,9 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 case 'o':
                     if (i + 1 < argc) run.report_name = argv[++i];
                     break;
+                case 'd':
+                    if (i + 1 < argc) run.dictionary = argv[++i];
+                    break;
                 case 'C': options.case_sensitive = true; break;
                 case 'p': options.punctuation_check = false; break;
                 case 'P': options.first_checking = false; break;
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
         .report_name = nullptr,
         .list_name = std::string(),
         .spell = std::getenv("SPELL"),
+        .dictionary = nullptr,
     };
     // An empty SPELL names no directory; joined, it would point at the root.
     if (run.spell != nullptr && run.spell[0] == '\0') run.spell = nullptr;

@@ -24,8 +24,8 @@ install(FILES man/Spelvane.1 man/Jobforge.1 DESTINATION "${CMAKE_INSTALL_MANDIR}
 # The data: every data/*.inf, and every file that a build step names with
 #   set_property(GLOBAL APPEND PROPERTY SPELVANE_DATA_FILES <built file>...)
 # (the word lists made in the build tree). Collected once the whole project is configured, so
-# the order of the CMakeLists does not matter. Spelvane.inf and english.twl, which a plain
-# "Spelvane -c paper.tex english.twl" needs, come from examples/ while nothing else gives them.
+# the order of the CMakeLists does not matter. Spelvane.inf, which a plain
+# "Spelvane -c paper.tex english.twl" needs, comes from examples/ while nothing else gives it.
 function(spelvane_install_data)
   file(GLOB infos CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/*.inf")
   get_property(built GLOBAL PROPERTY SPELVANE_DATA_FILES)
@@ -40,9 +40,6 @@ function(spelvane_install_data)
   if(NOT "Spelvane.inf" IN_LIST names)
     install(FILES "${PROJECT_SOURCE_DIR}/examples/sample.inf" DESTINATION "${SPELVANE_DATADIR}"
             RENAME Spelvane.inf)
-  endif()
-  if(NOT "english.twl" IN_LIST names)
-    install(FILES "${PROJECT_SOURCE_DIR}/examples/english.twl" DESTINATION "${SPELVANE_DATADIR}")
   endif()
 endfunction()
 cmake_language(DEFER CALL spelvane_install_data)

@@ -1,0 +1,103 @@
+// Tests of the command forms of the letters beyond ASCII: UTF-8 words into command form, as the
+// word list build writes them, and words in command form back to UTF-8, as the dictionary of
+// option -d reads them.
+#include "letters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(Letters, Utf8WordsGetTheCommandFormOfEveryLetter) {
+    struct Case {
+        const char* utf8;
+        const char* form;  // null: the word cannot be converted
+    };
+    const Case cases[] = {
+        {"Märchen", R"(M\"a@rchen)"},
+        {"Ärger", R"(\"A@rger)"},
+        {"Straße", R"(Stra\ss@e)"},
+        {"café", R"(caf\'e@)"},
+        {"naïve", R"(na\"i@ve)"},
+        {"encyclopædia", R"(encyclop\ae@dia)"},
+        {"façade", R"(fa\c@cade)"},
+        {"Dvořák", R"(Dvo\v@r\'a@k)"},
+        {"Łódź", R"(\L@\'o@d\'z@)"},
+        {"Erdős", R"(Erd\H@os)"},
+        {"doesn't", "doesn't"},
+        {"αβγ", nullptr},  // no command form
+        {"a\xc2\xa0"
+         "b",
+         nullptr},                  // a no-break space is no letter
+        {"a b", nullptr},           // nor is a blank
+        {"M\xe4rchen", nullptr},    // ISO-8859-1, not UTF-8
+        {"\xc3\x28", nullptr},      // a lead byte without its continuation
+        {"\xc0\xaf", nullptr},      // an overlong form of '/'
+        {"\xed\xa0\x80", nullptr},  // a surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        std::string out;
+        const bool converted = spelvane::letters_from_utf8(c.utf8, out);
+        EXPECT_EQ(c.form != nullptr, converted);
+        if (c.form != nullptr) {
+            EXPECT_EQ(c.form, out);
+        }
+    }
+}
+
+TEST(Letters, WordsInCommandFormGoBackToUtf8) {
+    struct Case {
+        const char* word;
+        const char* utf8;  // null: the word holds a command form that is no letter
+    };
+    const Case cases[] = {
+        {R"(M\"a@rchen)", "Märchen"},   {R"(\"A@rger)", "Ärger"},   {R"(Stra\ss@e)", "Straße"},
+        {R"(fa\c@cade)", "façade"},     {R"(na\"i@ve)", "naïve"},   {R"(\AE@gypten)", "Ægypten"},
+        {"M\xc3\xa4rchen", "Märchen"},  // UTF-8 bytes stay as they are
+        {"M\xe4rchen", "Märchen"},      // a byte that is no UTF-8 is read as ISO-8859-1
+        {"doesn't", "doesn't"},         {R"(\item@Text)", nullptr}, {R"(AT\&T)", nullptr},
+        {R"(Hyphen\-@ation)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::string out;
+        const bool converted = spelvane::letters_to_utf8(c.word, out);
+        EXPECT_EQ(c.utf8 != nullptr, converted);
+        if (c.utf8 != nullptr) {
+            EXPECT_EQ(c.utf8, out);
+        }
+    }
+}
+
+TEST(Letters, LowerCasingTouchesOnlyAToZ) {
+    std::string word = R"(\"A@RGER\AE@\H@O)";
+    spelvane::letters_lowercase(word);
+    EXPECT_EQ(R"(\"a@rger\ae@\h@o)", word);
+}
+
+TEST(Letters, EveryCharacterFromU0080ToU017FHasAForm) {
+    for (char32_t code = 0x80; code < 0x180; ++code) {
+        SCOPED_TRACE(static_cast<unsigned>(code));
+        const spelvane::LetterForm* form = spelvane::letters_form(code);
+        ASSERT_NE(nullptr, form);
+        EXPECT_EQ(code, form->code);
+        // Every text is a command form that the scanner can produce: escape first, "@" in it.
+        if (form->text == nullptr) continue;
+        EXPECT_EQ('\\', form->text[0]);
+        EXPECT_NE(nullptr, std::strchr(form->text, '@'));
+        // A letter's form reads back as that letter and no other.
+        if (form->kind != spelvane::LetterKind::letter) continue;
+        std::string utf8;
+        std::string expected;
+        spelvane::letters_append_utf8(expected, code);
+        EXPECT_TRUE(spelvane::letters_to_utf8(form->text, utf8));
+        EXPECT_EQ(expected, utf8);
+    }
+    EXPECT_EQ(nullptr, spelvane::letters_form(0x7F));
+    EXPECT_EQ(nullptr, spelvane::letters_form(0x180));
+}
+
+}  // namespace
