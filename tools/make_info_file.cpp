@@ -1,8 +1,8 @@
-// Writes a shipped German info file: the base info file without its end_of_file entry, the
-// hand-written German part, and the entries for the characters beyond ASCII, which give every
-// letter the command form that the shipped word lists hold.
+// Writes a shipped info file: the base (the LaTeX part) without its end_of_file entry, the
+// hand-written part of a language (or none, "-"), and the entries for the characters beyond
+// ASCII, which give every letter the command form that the shipped word lists hold.
 //
-//   make_info_file utf8|latin1 BASE PART OUT
+//   make_info_file utf8|latin1 BASE PART|- OUT
 //
 // utf8: the text is UTF-8, with ISO-8859-1 letters where the bytes cannot be UTF-8 (so that
 // older files still read whole). A two-byte character is an active lead byte with its second
@@ -143,8 +143,8 @@ void utf8_entries(Writer& w) {
     lead_byte(w, 0xC4, 0x100, false);
     lead_byte(w, 0xC5, 0x140, false);
     lead_byte(w, 0xE2, 0x2000, true);
-    // The other bytes from 0xC0 on begin no character that a German text uses: where they
-    // stand, the text is ISO-8859-1.
+    // The other bytes from 0xC0 on begin no character that an English or German text uses:
+    // where they stand, the text is ISO-8859-1.
     for (unsigned c = 0xC0; c <= 0xFF; ++c) {
         if ((c >= 0xC2 && c <= 0xC5) || c == 0xE2) continue;
         letter_expansion(w, static_cast<unsigned char>(c), text_of(c));
@@ -196,13 +196,14 @@ std::string without_end(const std::string& base) {
 int main(int argc, char** argv) {
     if (argc != 5 ||
         (std::string_view(argv[1]) != "utf8" && std::string_view(argv[1]) != "latin1")) {
-        std::printf("usage: make_info_file utf8|latin1 BASE PART OUT\n");
+        std::printf("usage: make_info_file utf8|latin1 BASE PART|- OUT\n");
         return 2;
     }
     const bool utf8 = std::string_view(argv[1]) == "utf8";
     std::string base;
     std::string part;
-    if (!read_file(argv[2], base) || !read_file(argv[3], part)) return 1;
+    const bool no_part = std::string_view(argv[3]) == "-";
+    if (!read_file(argv[2], base) || (!no_part && !read_file(argv[3], part))) return 1;
 
     Writer chars;
     if (utf8) {
