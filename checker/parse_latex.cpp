@@ -59,6 +59,17 @@ MathState math{};
 
 enum class Skip { closed, paragraph_end, end_of_text };
 
+// Inside a passage passed over: an escape takes the character after it along (so that an
+// escaped brace or math shift counts for nothing), and a comment runs to its end of line.
+void pass_escaped() {
+    consume();
+    if (!current_is(Catcode::end_of_file) && !current_is(Catcode::endofline)) consume();
+}
+
+void pass_comment() {
+    while (!current_is(Catcode::endofline) && !current_is(Catcode::end_of_file)) consume();
+}
+
 // At an end of line inside a passed-over argument or math: 1 when an empty line follows,
 // which ends the paragraph; its end of line then stays current.
 bool paragraph_ends() {
@@ -118,13 +129,8 @@ Skip skip_balanced(bool bracket) {
                 consume();
                 if (depth > 0 && --depth == 0 && !bracket) return Skip::closed;
                 break;
-            case Catcode::escape:
-                consume();
-                if (!current_is(Catcode::end_of_file) && !current_is(Catcode::endofline)) consume();
-                break;
-            case Catcode::comment:
-                while (!current_is(Catcode::endofline) && !current_is(Catcode::end_of_file)) consume();
-                break;
+            case Catcode::escape: pass_escaped(); break;
+            case Catcode::comment: pass_comment(); break;
             case Catcode::endofline:
                 if (paragraph_ends()) return Skip::paragraph_end;
                 break;
@@ -557,20 +563,19 @@ Step run_math_mode() {
                 pop();
                 return Step::again;
             case Catcode::escape: {
-                consume();
                 const unsigned char closer = math.opener == MathOpener::parenthesis ? ')' : ']';
-                if (math.opener != MathOpener::dollar && actualtoken.character == closer &&
-                    current_is(Catcode::other)) {
+                const int next = byte_at(1);
+                if (math.opener != MathOpener::dollar && next == closer &&
+                    catcodes[closer].catcode == Catcode::other) {
+                    consume();
                     consume();
                     pop();
                     return Step::again;
                 }
-                if (!current_is(Catcode::end_of_file) && !current_is(Catcode::endofline)) consume();
+                pass_escaped();
                 break;
             }
-            case Catcode::comment:
-                while (!current_is(Catcode::endofline) && !current_is(Catcode::end_of_file)) consume();
-                break;
+            case Catcode::comment: pass_comment(); break;
             case Catcode::endofline:
                 if (paragraph_ends()) {
                     report_line(outputfile, math.line, math.column, "unclosed math");

@@ -1,88 +1,25 @@
 // Tests of the scanner's LaTeX keywords, each case a short text checked by the real check run
 // with its info file: the exact report, unknown words included, is compared.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "library.h"
+#include "check_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using check_util::Checked;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        char name[] = "/tmp/spelvane-latex-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~Folder() { fs::remove_all(path); }
-    std::string operator/(const char* name) const { return (path / name).string(); }
-};
-
-void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Checked {
-    int status;
-    std::string report;
-};
-
-// Checks the text with the info file and the known words through the real check run, with
-// the report in a file; the console goes where standard output goes.
-Checked run_check(const std::string& info, const std::string& text,
-                  const std::vector<std::string>& known, spelvane::Options options) {
-    Folder folder;
-    write_file(folder / "text.tex", text);
-    write_file(folder / "my.inf", info);
-    const std::string report = folder / "text.out";
-    spelvane::Library* list = spelvane::library_create(spelvane::list_block_size);
-    for (const std::string& word : known) spelvane::library_enter_entry(list, word.c_str(), 1);
-    const std::string text_name = folder / "text.tex";
-    spelvane::Run run{
-        .main_list = list,
-        .info_name = folder / "my.inf",
-        .text_name = text_name.c_str(),
-        .report_name = report.c_str(),
-        .list_name = folder / "text.twl",
-        .spell = nullptr,
-    };
-    options.checking = true;
-    options.newlibcreate = false;
-    const int status = spelvane::check_run(options, run);
-    return {status, read_file(report)};
-}
-
-// The same with the console out of the way.
+// Checks the text with the info file and the known words through the real check run (-n).
 Checked check(const std::string& info, const std::string& text,
               const std::vector<std::string>& known = {},
               spelvane::Options options = spelvane::default_options) {
-    std::fflush(stdout);
-    const int saved = ::dup(1);
-    std::FILE* console = std::tmpfile();
-    ::dup2(::fileno(console), 1);
-    const Checked checked = run_check(info, text, known, options);
-    std::fflush(stdout);
-    ::dup2(saved, 1);
-    ::close(saved);
-    std::fclose(console);
-    return checked;
+    check_util::Folder folder;
+    check_util::write_file(folder / "my.inf", info);
+    options.newlibcreate = false;
+    return check_util::check({.info_file = folder / "my.inf", .known = known, .options = options},
+                             text);
 }
 
 struct Case {
@@ -347,32 +284,6 @@ TEST(Commands, PassagesBetweenTwoCommandsArePassedOver) {
     });
 }
 
-// Runs the check in a child process, for info files that end it; its status and console.
-struct Ended {
-    int status;
-    std::string console;
-};
-
-Ended check_in_child(const std::string& info) {
-    std::FILE* console = std::tmpfile();
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(::fileno(console), 1);
-        // The child ends with the run's status, as main would return it.
-        const Checked checked = run_check(info, "ab \n", {}, spelvane::default_options);
-        std::fflush(stdout);
-        ::_exit(checked.status & 0xff);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::rewind(console);
-    std::string out;
-    for (int c; (c = std::fgetc(console)) != EOF;) out.push_back(static_cast<char>(c));
-    std::fclose(console);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
 TEST(InfoFile, APercentSignWhereAKeywordStandsBeginsAComment) {
     // Were the comments read as entries, b would not be a letter and 1 would be one.
     expect_reports("% the rest of this line: other b\nother a %comment letter 1\n"
@@ -401,11 +312,11 @@ TEST(InfoFile, ABadPatternIsAnInvalidEntry) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.info);
-        const Ended ended = check_in_child(r.info);
-        EXPECT_EQ(1, ended.status);
+        const Checked checked = check(r.info, "ab \n");
+        EXPECT_EQ(1, checked.status);
         // The progress of the opened files comes first, on the same line.
-        const std::size_t line_end = ended.console.find('\n');
-        EXPECT_EQ(r.console, ended.console.substr(line_end == std::string::npos ? 0 : line_end));
+        const std::size_t line_end = checked.console.find('\n');
+        EXPECT_EQ(r.console, checked.console.substr(line_end == std::string::npos ? 0 : line_end));
     }
 }
 
