@@ -1,8 +1,8 @@
 // The check run: opens the text, the report and the info file, sets the scanner up, looks
 // every word of the text up, reports and collects the unknown ones, and writes the output
 // word list; with -e a run that reported anything ends with 2.
+#include <array>
 #include <cstdio>
-
 #include <cstring>
 
 #include "driver.h"
@@ -12,17 +12,23 @@
 
 namespace spelvane {
 
-void lowercase(char* word) {
+std::size_t lowercase(char* word) {
     for (auto* p = reinterpret_cast<unsigned char*>(word);; ++p) {
         // Only bytes that change are stored: most words are small already, and the look-up
         // right after reads the word back.
         const auto small = static_cast<unsigned char>(tolower(*p));
         if (small != *p) *p = small;
-        if (small == 0) return;
+        if (small == 0) return static_cast<std::size_t>(p - reinterpret_cast<unsigned char*>(word));
     }
 }
 
 namespace {
+
+// The buffer of a report file, so that a report of many lines goes out in a few large writes.
+// A run that ends on a failure leaves its report open to the end of the process, buffer and
+// all: a later run in the same process then keeps the stream's own buffer.
+std::array<char, 1 << 16> report_buffer;
+bool report_buffer_taken = false;
 
 // The info file of the run, as the run will open it; 0 when it does not open.
 int info_identity(const Run& run, FileIdentity* id) {
@@ -102,8 +108,8 @@ bool check_words(const Options& options, const Library* known, HunspellDictionar
         }
         // The dictionary gets the word as the author wrote it: German nouns keep their capital.
         if (dictionary != nullptr) std::strcpy(as_written.data(), word);
-        if (!options.case_sensitive) lowercase(word);
-        if (library_find_entry(known, word) != 0) continue;
+        const std::size_t length = options.case_sensitive ? std::strlen(word) : lowercase(word);
+        if (library_find_key(known, library_key(word, length)) != 0) continue;
         if (dictionary != nullptr) {
             // A word already collected only counts up, whatever waits before it.
             const bool may_pass = found_not == nullptr || library_find_entry(found_not, word) != 0;
@@ -118,7 +124,7 @@ bool check_words(const Options& options, const Library* known, HunspellDictionar
         if (found_not != nullptr && library_enter_entry(found_not, word, 1) == 0) {
             collected = false;
         }
-        report_line(report_to, zeilennummer, kolonnennummer, "%s", word);
+        report_word(report_to, zeilennummer, kolonnennummer, word);
     }
     if (dictionary != nullptr && !report_deferred(dictionary, found_not, report, true)) {
         collected = false;
@@ -151,13 +157,23 @@ int check_text(const Options& options, Run& run) {
     }
     std::printf("(%s", run.text_name);
     std::FILE* report = stdout;
+    bool buffered = false;  // the report took report_buffer
     if (run.report_name != nullptr) {
         report = std::fopen(run.report_name, "w");
         if (report == nullptr) {
             return driver_fail(run, "could not open outputfile %s \n", run.report_name, -2);
         }
+        if (!report_buffer_taken) {
+            report_buffer_taken = buffered = true;
+            std::setvbuf(report, report_buffer.data(), _IOFBF, report_buffer.size());
+        }
         std::printf("(%s", run.report_name);
     }
+    const auto close_report = [&report, &buffered]() {
+        const bool closed = std::fclose(report) == 0;
+        if (buffered) report_buffer_taken = false;
+        return closed;
+    };
     std::FILE* info = driver_open_through_spell(run, run.info_name.c_str(), Opening::readable);
     if (info == nullptr) {
         return driver_fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
@@ -172,7 +188,7 @@ int check_text(const Options& options, Run& run) {
     if (set_up == 0) {
         // An invalid info file entry: its message is out, the scanner's tables are released.
         std::fclose(text);
-        if (report != stdout) std::fclose(report);
+        if (report != stdout) close_report();
         library_delete(run.main_list);
         run.main_list = nullptr;
         return 1;
@@ -204,7 +220,7 @@ int check_text(const Options& options, Run& run) {
     bool report_failed = false;
     if (report != stdout) {
         report_failed = std::ferror(report) != 0;
-        report_failed = std::fclose(report) != 0 || report_failed;
+        report_failed = !close_report() || report_failed;
     } else {
         report_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
     }

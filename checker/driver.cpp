@@ -49,7 +49,7 @@ int driver_write_word_list(const Library* lib, Replacement* out) {
     return files_commit_replace(out);
 }
 
-void write_statistics(const Library* lib) {
+void write_statistics(Library* lib) {
     std::FILE* f = std::fopen("libhist", "w");
     if (f == nullptr) {
         std::printf("could not open word list statistics file....\n");

@@ -85,9 +85,10 @@ int merge_run(const Options& options, Run& run);
 
 // Writes the libhist report on the shape of the list's tree; a file that does not open is
 // reported on the console and the run goes on.
-void write_statistics(const Library* lib);
+void write_statistics(Library* lib);
 
-// Lower-cases a word in place with the program's own tolower, up to its terminating NUL.
-void lowercase(char* word);
+// Lower-cases a word in place with the program's own tolower, up to its terminating NUL;
+// returns its length.
+std::size_t lowercase(char* word);
 
 }  // namespace spelvane

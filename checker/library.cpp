@@ -1,10 +1,10 @@
-// Word lists in memory. The tree's shape follows the order in which words were first entered,
-// exactly as a plain search tree does; beside it an index finds words by hash and finds the
-// place of a new word through its neighbours in word order, so that a list read in
-// alphabetical order (a chain) loads and looks up as fast as any other.
-#include <algorithm>
+// Word lists in memory. Until something needs the tree's shape, a word is a record (its count
+// and its text) carved from the list's heap in the order of first entry, found through a hash
+// whose slots name the record by a 32-bit reference. The tree is built on demand with the
+// shape that entering the words one by one into a plain search tree gives; from then on the
+// slots name the nodes, and a new word walks down the tree to its place.
+#include <bit>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -12,39 +12,18 @@
 
 namespace spelvane {
 
-// An index entry is carved in the same piece as its node, right in front of it:
-// [entry][height skip links][LibraryNode][word].
-struct LibraryIndexEntry {
-    std::int32_t height;
-    std::int32_t unused;  // keeps the links behind it aligned
-};
-
 static_assert(std::is_trivially_copyable_v<Library>);
 static_assert(std::is_trivially_copyable_v<LibraryNode>);
 static_assert(std::is_trivially_copyable_v<LibraryIndex>);
-static_assert(std::is_trivially_copyable_v<LibraryIndexEntry>);
-static_assert(sizeof(LibraryIndexEntry) % alignof(LibraryNode) == 0);
-static_assert(sizeof(LibrarySlot) == 32);
+static_assert(std::is_trivially_copyable_v<LibraryRecord>);
+static_assert(std::is_trivially_copyable_v<LibrarySlot>);
+static_assert(sizeof(LibrarySlot) == 8);
 
 namespace {
 
 constexpr std::int32_t count_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t count_min = std::numeric_limits<std::int32_t>::min();
-
-LibraryIndexEntry** links_of(LibraryIndexEntry* entry) {
-    return reinterpret_cast<LibraryIndexEntry**>(entry + 1);
-}
-
-LibraryNode* node_of(LibraryIndexEntry* entry) {
-    return reinterpret_cast<LibraryNode*>(links_of(entry) + entry->height);
-}
-
-// A word as the hash sees it: its hash and its length.
-struct Key {
-    const char* word;
-    std::size_t length;
-    std::uint32_t hash;
-};
+constexpr std::uint32_t first_block_capacity = 16;
 
 // Eight bytes at a time, each step mixed by a multiplication, with a final avalanche. The last
 // bytes are read as one overlapping piece, so that no step goes byte by byte.
@@ -59,8 +38,9 @@ std::uint64_t load(const char* p, std::size_t n) {
     return v;
 }
 
-Key key_of(const char* word) {
-    const std::size_t length = std::strlen(word);
+}  // namespace
+
+LibraryKey library_key(const char* word, std::size_t length) {
     std::uint64_t h = 0x9e3779b97f4a7c15u ^ length;
     if (length >= 8) {
         std::size_t i = 0;
@@ -78,15 +58,110 @@ Key key_of(const char* word) {
     return {word, length, static_cast<std::uint32_t>(h)};
 }
 
-bool holds(const LibrarySlot& slot, const Key& k) {
-    if (slot.hash != k.hash) return false;
-    if (k.length < library_slot_key) {
-        if (slot.length != k.length) return false;
-        for (std::size_t i = 0; i < k.length; ++i)
-            if (slot.key[i] != k.word[i]) return false;
-        return true;
+namespace {
+
+const char* word_of(const LibraryIndex* index, std::uint32_t ref) {
+    void* const piece = library_piece(index, ref);
+    if (index->tree_built != 0) return static_cast<LibraryNode*>(piece)->word;
+    return record_text(static_cast<LibraryRecord*>(piece));
+}
+
+std::int32_t* count_of(const LibraryIndex* index, std::uint32_t ref) {
+    void* const piece = library_piece(index, ref);
+    if (index->tree_built != 0) return &static_cast<LibraryNode*>(piece)->count;
+    return &static_cast<LibraryRecord*>(piece)->count;
+}
+
+// The slot that holds the word, or the empty slot where it would go.
+LibrarySlot* slot_for(const LibraryIndex* index, const LibraryKey& k) {
+    std::uint32_t i = k.hash & index->slot_mask;
+    for (;;) {
+        LibrarySlot* const slot = &index->slots[i];
+        if (slot->ref == 0) return slot;
+        if (slot->hash == k.hash) {
+            // The word need not end where its length ends.
+            const char* stored = word_of(index, slot->ref);
+            if (std::strncmp(stored, k.word, k.length) == 0 && stored[k.length] == '\0') return slot;
+        }
+        i = (i + 1) & index->slot_mask;
     }
-    return slot.length == 255 && std::strcmp(node_of(slot.entry)->word, k.word) == 0;
+}
+
+// Keeps the hash at most 70 percent full; 0 when memory for a larger table ran out. Growing
+// step by step is cheaper than one large table from the start: most words then go into a
+// table that still fits into the cache.
+int make_room(Library* lib) {
+    LibraryIndex* const index = lib->index;
+    const std::uint64_t capacity =
+        index->slots == nullptr ? 0 : std::uint64_t{index->slot_mask} + 1;
+    if ((static_cast<std::uint64_t>(lib->node_count) + 1) * 10 <= capacity * 7) return 1;
+    const std::uint64_t grown = capacity == 0 ? 16 : capacity * 2;
+    if (grown > (std::uint64_t{1} << 32)) return 0;
+    const std::size_t bytes = static_cast<std::size_t>(grown) * sizeof(LibrarySlot);
+    auto* slots = static_cast<LibrarySlot*>(heap_obtain(bytes));
+    if (slots == nullptr) return 0;
+    std::memset(slots, 0, bytes);
+    const auto mask = static_cast<std::uint32_t>(grown - 1);
+    for (std::uint64_t i = 0; i < capacity; ++i) {
+        const LibrarySlot slot = index->slots[i];
+        if (slot.ref == 0) continue;
+        std::uint32_t k = slot.hash & mask;
+        while (slots[k].ref != 0) k = (k + 1) & mask;
+        slots[k] = slot;
+    }
+    heap_release(index->slots);
+    index->slots = slots;
+    index->slot_mask = mask;
+    return 1;
+}
+
+// Room for one more block start; 0 when memory ran out.
+int make_block_room(LibraryIndex* index) {
+    if (index->block_count < index->block_capacity) return 1;
+    const std::uint64_t grown = std::uint64_t{index->block_capacity} * 2;
+    if (grown > std::numeric_limits<std::uint32_t>::max()) return 0;
+    auto* blocks = static_cast<unsigned char**>(
+        heap_obtain(static_cast<std::size_t>(grown) * sizeof(unsigned char*)));
+    if (blocks == nullptr) return 0;
+    std::memcpy(blocks, index->blocks, index->block_count * sizeof(unsigned char*));
+    heap_release(index->blocks);
+    index->blocks = blocks;
+    index->block_capacity = static_cast<std::uint32_t>(grown);
+    return 1;
+}
+
+// A piece of the list's heap with its reference; null when memory ran out, or when the
+// references are used up; then nothing has changed.
+void* carve(Library* lib, std::size_t size, std::uint32_t* ref) {
+    LibraryIndex* const index = lib->index;
+    Heap* const heap = lib->heap;
+    if (size > static_cast<std::size_t>(count_max)) return nullptr;
+    const auto wanted = static_cast<std::int32_t>(size);
+    // The heap opens a block exactly when the piece does not fit into the current one.
+    const bool opens = wanted > heap->current_block->bytes_free;
+    if (opens) {
+        if (std::uint64_t{index->block_count} >= std::uint64_t{1} << (32 - index->offset_bits)) {
+            return nullptr;
+        }
+        if (make_block_room(index) == 0) return nullptr;
+    }
+    auto* const piece = static_cast<unsigned char*>(heap_allocate(heap, wanted));
+    if (piece == nullptr) return nullptr;
+    if (opens) index->blocks[index->block_count++] = piece;
+    const std::uint32_t block = index->block_count - 1;
+    const auto offset = static_cast<std::uint32_t>(piece - index->blocks[block]) /
+                        static_cast<std::uint32_t>(heap_unit);
+    *ref = block << index->offset_bits | offset;
+    return piece;
+}
+
+// Puts a new node into the built tree where a plain search tree puts it.
+void link_into_tree(Library* lib, LibraryNode* node) {
+    LibraryNode** link = &lib->root;
+    while (*link != nullptr) {
+        link = std::strcmp((*link)->word, node->word) > 0 ? &(*link)->left : &(*link)->right;
+    }
+    *link = node;
 }
 
 }  // namespace
@@ -98,68 +173,6 @@ std::int32_t add_counts(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(sum);
 }
 
-namespace {
-
-// The slot that holds the word, or the empty slot where it would go.
-LibrarySlot* slot_for(const Library* lib, const Key& k) {
-    std::uint32_t i = k.hash & lib->index->slot_mask;
-    for (;;) {
-        LibrarySlot* slot = &lib->index->slots[i];
-        if (slot->entry == nullptr || holds(*slot, k)) return slot;
-        i = (i + 1) & lib->index->slot_mask;
-    }
-}
-
-void fill_slot(LibrarySlot* slot, const Key& k, LibraryIndexEntry* entry) {
-    slot->entry = entry;
-    slot->hash = k.hash;
-    if (k.length < library_slot_key) {
-        slot->length = static_cast<unsigned char>(k.length);
-        std::memcpy(slot->key, k.word, k.length);
-    } else {
-        slot->length = 255;
-    }
-}
-
-// Keeps the hash at most 70 percent full; 0 when memory for a larger table ran out.
-int make_room(Library* lib) {
-    const std::uint64_t capacity = lib->index->slots == nullptr ? 0 : std::uint64_t{lib->index->slot_mask} + 1;
-    if ((static_cast<std::uint64_t>(lib->node_count) + 1) * 10 <= capacity * 7) return 1;
-    const std::uint64_t grown = capacity == 0 ? 16 : capacity * 2;
-    if (grown > (std::uint64_t{1} << 32)) return 0;
-    auto* slots = static_cast<LibrarySlot*>(
-        heap_obtain(static_cast<std::size_t>(grown) * sizeof(LibrarySlot)));
-    if (slots == nullptr) return 0;
-    for (std::uint64_t i = 0; i < grown; ++i) slots[i].entry = nullptr;
-    LibrarySlot* const old = lib->index->slots;
-    lib->index->slots = slots;
-    lib->index->slot_mask = static_cast<std::uint32_t>(grown - 1);
-    for (std::uint64_t i = 0; i < capacity; ++i) {
-        if (old[i].entry == nullptr) continue;
-        std::uint32_t k = old[i].hash & lib->index->slot_mask;
-        while (slots[k].entry != nullptr) k = (k + 1) & lib->index->slot_mask;
-        slots[k] = old[i];
-    }
-    heap_release(old);
-    return 1;
-}
-
-std::int32_t random_height(Library* lib) {
-    std::uint32_t x = lib->index->random_state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    lib->index->random_state = x;
-    std::int32_t height = 1;
-    while (height < library_levels && (x & 3) == 0) {
-        ++height;
-        x >>= 2;
-    }
-    return height;
-}
-
-}  // namespace
-
 Library* library_create(std::int32_t block_size) {
     Heap* heap = heap_create(block_size);
     if (heap == nullptr) return nullptr;
@@ -169,9 +182,13 @@ Library* library_create(std::int32_t block_size) {
         heap_delete(heap);
         return nullptr;
     }
+    HeapBlock* const with_lib = heap->current_block;
     auto* index = static_cast<LibraryIndex*>(
         heap_allocate(heap, static_cast<std::int32_t>(sizeof(LibraryIndex))));
-    if (index == nullptr) {
+    auto* blocks = index == nullptr ? nullptr
+                                    : static_cast<unsigned char**>(heap_obtain(
+                                          first_block_capacity * sizeof(unsigned char*)));
+    if (blocks == nullptr) {
         heap_delete(heap);
         return nullptr;
     }
@@ -179,102 +196,153 @@ Library* library_create(std::int32_t block_size) {
     lib->root = nullptr;
     lib->node_count = 0;
     lib->index = index;
-    lib->index->random_state = 0x9e3779b9u;
-    lib->index->slots = nullptr;
-    lib->index->slot_mask = 0;
-    for (LibraryIndexEntry*& head : lib->index->skip_head) head = nullptr;
-    for (LibraryIndexEntry*& tail : lib->index->skip_tail) tail = nullptr;
+    index->slots = nullptr;
+    index->slot_mask = 0;
+    index->tree_built = 0;
+    index->blocks = blocks;
+    index->block_capacity = first_block_capacity;
+    // The Library record starts the block it lies in; the index record may have opened the
+    // next one.
+    index->blocks[0] = reinterpret_cast<unsigned char*>(lib);
+    index->block_count = 1;
+    if (heap->current_block != with_lib) {
+        index->blocks[index->block_count++] = reinterpret_cast<unsigned char*>(index);
+    }
+    index->offset_bits = static_cast<std::int32_t>(
+        std::bit_width(static_cast<std::uint32_t>(heap->block_size / heap_unit)));
     return lib;
 }
 
 void library_delete(Library* lib) {
     if (lib == nullptr) return;
     heap_release(lib->index->slots);
+    heap_release(lib->index->blocks);
     heap_delete(lib->heap);
 }
 
 int library_enter_entry(Library* lib, const char* word, std::int32_t count) {
-    const Key k = key_of(word);
-    if (lib->index->slots != nullptr) {
-        LibraryIndexEntry* const found = slot_for(lib, k)->entry;
-        if (found != nullptr) {
-            LibraryNode* const node = node_of(found);
-            node->count = add_counts(node->count, count);
+    return library_enter_key(lib, library_key(word, std::strlen(word)), count);
+}
+
+void library_prefetch(const Library* lib, const LibraryKey& k) {
+    const LibraryIndex* const index = lib->index;
+    if (index->slots != nullptr) __builtin_prefetch(&index->slots[k.hash & index->slot_mask]);
+}
+
+int library_enter_key(Library* lib, const LibraryKey& k, std::int32_t count) {
+    LibraryIndex* const index = lib->index;
+    const char* const word = k.word;
+    LibrarySlot* slot = nullptr;
+    if (index->slots != nullptr) {
+        slot = slot_for(index, k);
+        if (slot->ref != 0) {
+            std::int32_t* const c = count_of(index, slot->ref);
+            *c = add_counts(*c, count);
             return 1;
         }
     }
-    if (lib->node_count == count_max || make_room(lib) == 0) return 0;
+    if (lib->node_count == count_max) return 0;
+    const LibrarySlot* const before = index->slots;
+    if (make_room(lib) == 0) return 0;
+    if (index->slots != before) slot = nullptr;
 
-    const std::int32_t height = random_height(lib);
-    const std::size_t len = k.length + 1;
-    const std::size_t size = sizeof(LibraryIndexEntry) +
-                             static_cast<std::size_t>(height) * sizeof(LibraryIndexEntry*) +
-                             sizeof(LibraryNode) + len;
-    if (size > static_cast<std::size_t>(count_max)) return 0;
-    auto* entry = static_cast<LibraryIndexEntry*>(
-        heap_allocate(lib->heap, static_cast<std::int32_t>(size)));
-    if (entry == nullptr) return 0;  // the tree stays as it was
-    entry->height = height;
-    entry->unused = 0;
-    LibraryNode* const node = node_of(entry);
-    node->left = node->right = nullptr;
-    node->count = count;
-    node->word = reinterpret_cast<char*>(node + 1);  // the word lives right behind its node
-    std::memcpy(node->word, word, len);
-
-    // The new word's neighbours in word order: the last entry before it on every level. Lists
-    // in alphabetical order, forwards or backwards, find them at once at either end.
-    LibraryIndexEntry* before[library_levels];
-    LibraryIndexEntry* prev = nullptr;
-    LibraryIndexEntry* next = nullptr;
-    if (lib->index->skip_head[0] == nullptr || std::strcmp(word, node_of(lib->index->skip_head[0])->word) < 0) {
-        std::fill(std::begin(before), std::end(before), nullptr);
-        next = lib->index->skip_head[0];
-    } else if (std::strcmp(word, node_of(lib->index->skip_tail[0])->word) > 0) {
-        std::copy(std::begin(lib->index->skip_tail), std::end(lib->index->skip_tail), std::begin(before));
-        prev = lib->index->skip_tail[0];
+    const std::size_t len = k.length;
+    std::uint32_t ref = 0;
+    if (index->tree_built != 0) {
+        auto* node = static_cast<LibraryNode*>(carve(lib, sizeof(LibraryNode) + len + 1, &ref));
+        if (node == nullptr) return 0;  // the tree stays as it was
+        node->left = node->right = nullptr;
+        node->count = count;
+        node->word = reinterpret_cast<char*>(node + 1);  // the word lives right behind its node
+        std::memcpy(node->word, word, len);
+        node->word[len] = '\0';
+        link_into_tree(lib, node);
     } else {
-        for (int level = library_levels - 1; level >= 0; --level) {
-            next = prev == nullptr ? lib->index->skip_head[level] : links_of(prev)[level];
-            while (next != nullptr && std::strcmp(node_of(next)->word, word) < 0) {
-                prev = next;
-                next = links_of(prev)[level];
-            }
-            before[level] = prev;
-        }
+        auto* record = static_cast<LibraryRecord*>(carve(lib, sizeof(LibraryRecord) + len + 1, &ref));
+        if (record == nullptr) return 0;
+        record->count = count;
+        std::memcpy(record_text(record), word, len);
+        record_text(record)[len] = '\0';
     }
-    for (int level = 0; level < height; ++level) {
-        LibraryIndexEntry** link =
-            before[level] == nullptr ? &lib->index->skip_head[level] : &links_of(before[level])[level];
-        links_of(entry)[level] = *link;
-        *link = entry;
-        if (links_of(entry)[level] == nullptr) lib->index->skip_tail[level] = entry;
-    }
-
-    // A plain search tree puts a new word below whichever of its two neighbours lies deeper:
-    // as the right child of the one before it if that place is free, else as the left child
-    // of the one after it.
-    if (lib->root == nullptr) {
-        lib->root = node;
-    } else if (prev != nullptr && node_of(prev)->right == nullptr) {
-        node_of(prev)->right = node;
-    } else {
-        node_of(next)->left = node;
-    }
-    fill_slot(slot_for(lib, k), k, entry);
+    if (slot == nullptr) slot = slot_for(index, k);
+    slot->hash = k.hash;
+    slot->ref = ref;
     ++lib->node_count;
     return 1;
 }
 
+int library_find_key(const Library* lib, const LibraryKey& k) {
+    if (lib->index->slots == nullptr) return 0;
+    return slot_for(lib->index, k)->ref != 0 ? 1 : 0;
+}
+
 int library_find_entry(const Library* lib, const char* word) {
     if (lib->index->slots == nullptr) return 0;
-    return slot_for(lib, key_of(word))->entry != nullptr ? 1 : 0;
+    return library_find_key(lib, library_key(word, std::strlen(word)));
+}
+
+std::int32_t library_count_key(const Library* lib, const LibraryKey& k) {
+    const LibraryIndex* const index = lib->index;
+    if (index->slots == nullptr) return 0;
+    const std::uint32_t ref = slot_for(index, k)->ref;
+    return ref == 0 ? 0 : *count_of(index, ref);
 }
 
 std::int32_t library_count_of(const Library* lib, const char* word) {
     if (lib->index->slots == nullptr) return 0;
-    LibraryIndexEntry* const entry = slot_for(lib, key_of(word))->entry;
-    return entry == nullptr ? 0 : node_of(entry)->count;
+    return library_count_key(lib, library_key(word, std::strlen(word)));
+}
+
+int library_build_tree(Library* lib) {
+    LibraryIndex* const index = lib->index;
+    if (index->tree_built != 0) return 1;
+    const auto n = static_cast<std::uint32_t>(lib->node_count);
+    if (n == 0) {
+        index->tree_built = 1;
+        return 1;
+    }
+    SortedWord* const words = library_sorted_words(lib, Extra::slot);
+    if (words == nullptr) return 0;
+    auto* const refs = static_cast<std::uint32_t*>(heap_obtain(n * sizeof(std::uint32_t)));
+    if (refs == nullptr) {
+        heap_release(words);
+        return 0;
+    }
+    // Every node is carved before anything changes, so that running out of memory half way
+    // leaves the list as it was (the nodes carved so far are never used). The records and the
+    // slots lie all over memory: each is fetched a few words before it is needed.
+    constexpr std::uint32_t ahead = 16;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        if (k + ahead < n) __builtin_prefetch(library_piece(index, words[k + ahead].ref));
+        auto* node = static_cast<LibraryNode*>(carve(lib, sizeof(LibraryNode), &refs[k]));
+        if (node == nullptr) {
+            heap_release(refs);
+            heap_release(words);
+            return 0;
+        }
+        auto* record = static_cast<LibraryRecord*>(library_piece(index, words[k].ref));
+        node->left = node->right = nullptr;
+        node->count = record->count;
+        node->word = record_text(record);  // the text stays where it was entered
+        words[k].key = reinterpret_cast<std::uintptr_t>(node);
+    }
+    for (std::uint32_t k = 0; k < n; ++k) {
+        if (k + ahead < n) __builtin_prefetch(&index->slots[words[k + ahead].extra], 1);
+        index->slots[words[k].extra].ref = refs[k];
+    }
+    const auto node_at = [words](std::uint32_t k) {
+        return reinterpret_cast<LibraryNode*>(static_cast<std::uintptr_t>(words[k].key));
+    };
+    const std::uint32_t root =
+        library_shape(words, n, refs, [&node_at](std::uint32_t parent, std::uint32_t child,
+                                                 bool left) {
+            (left ? node_at(parent)->left : node_at(parent)->right) = node_at(child);
+        });
+    lib->root = node_at(root);
+    index->tree_built = 1;
+    heap_release(refs);
+    heap_release(words);
+    return 1;
 }
 
 }  // namespace spelvane

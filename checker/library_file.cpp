@@ -1,7 +1,10 @@
 // Word list files: reading one into a list, adding the counts of words already present, and
-// writing a list most frequent words first, ending with the terminator line.
+// writing a list most frequent words first (words of equal count in the pre-order of the
+// tree), ending with the terminator line.
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -20,22 +23,83 @@ constexpr int ctrl_z = 26;  // ends a word list file, as on DOS
 // as one word without end.
 constexpr std::size_t longest_word = std::size_t{1} << 20;
 
-// Reads a word list file through a buffer of its own; a Ctrl-Z byte ends the file.
+// Entries read but not yet entered: the hash slot of each is fetched while the next ones are
+// read, so that the waits for memory overlap. A token (a word, or what follows it) lies in the
+// reader's buffer, or in its slot's own string when it runs over the buffer's end; the buffer
+// is filled again only when no entry waits, and the tokens being read move into their strings
+// first. Two slots beyond the waiting entries hold the word being read and the token after it.
+constexpr std::size_t slots = 16;
+constexpr std::size_t ahead = slots - 2;
+constexpr std::size_t none = slots;
+
+struct Pending {
+    LibraryKey key[slots];
+    std::int32_t count[slots];
+    std::string spill[slots];
+    std::size_t first;
+    std::size_t size;
+};
+
+// Reads a word list file through a buffer of its own; a Ctrl-Z byte ends the file. Runs of
+// blanks and of token bytes are taken straight from the buffer, which always ends in a Ctrl-Z
+// that stops each of those runs.
+constexpr std::size_t reader_size = 65536;
+
 struct Reader {
     std::FILE* stream;
+    Library* lib;
     std::size_t pos;
     std::size_t len;
     bool ended;
-    bool failed;
+    bool failed;        // the stream could not be read, or it is no word list
+    bool full;          // a word could not be entered
     bool at_ctrl_z;     // reading stands at a Ctrl-Z
     std::int64_t line;  // line ends passed, plus 1
-    unsigned char buffer[16384];
+    Pending pending;
+    std::size_t live[2];  // the slots of the tokens being read, or none
+    unsigned char buffer[reader_size + 1];
 };
+
+// Enters the oldest pending entry; false when memory ran out.
+bool enter_oldest(Reader& r) {
+    Pending& p = r.pending;
+    const std::size_t i = p.first;
+    p.first = (p.first + 1) % slots;
+    --p.size;
+    if (library_enter_key(r.lib, p.key[i], p.count[i]) != 0) return true;
+    r.full = true;
+    return false;
+}
+
+// Enters every pending entry in the order they were read; false when memory ran out.
+bool enter_all(Reader& r) {
+    while (r.pending.size != 0) {
+        if (!enter_oldest(r)) return false;
+    }
+    return true;
+}
 
 bool fill(Reader& r) {
     if (r.ended) return false;
-    r.len = std::fread(r.buffer, 1, sizeof r.buffer, r.stream);
+    // What waits lies in the buffer: it goes in first, and the tokens being read move into
+    // their own strings.
+    if (!enter_all(r)) {
+        r.ended = true;
+        r.pos = r.len;
+        return false;
+    }
+    for (const std::size_t i : r.live) {
+        if (i == none) continue;
+        LibraryKey& key = r.pending.key[i];
+        std::string& spill = r.pending.spill[i];
+        if (key.word != spill.data()) {
+            spill.assign(key.word, key.length);
+            key.word = spill.data();
+        }
+    }
+    r.len = std::fread(r.buffer, 1, reader_size, r.stream);
     r.pos = 0;
+    r.buffer[r.len] = ctrl_z;
     if (r.len == 0) {
         r.ended = true;
         r.failed = std::ferror(r.stream) != 0;
@@ -54,10 +118,19 @@ int peek(Reader& r) {
     return c;
 }
 
-void advance(Reader& r) { ++r.pos; }
+// The classes of the bytes: blank (white space; a NUL byte too, so that it can neither cut a
+// word nor make an empty one), end of a token (white space and the Ctrl-Z), digit.
+constexpr unsigned char blank = 1;
+constexpr unsigned char token_end = 2;
 
-// A NUL byte is white space too, so that it can neither cut a word nor make an empty one.
-bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0; }
+constexpr std::array<unsigned char, 256> classes = [] {
+    std::array<unsigned char, 256> t{};
+    for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', '\0'}) t[c] = blank | token_end;
+    t[ctrl_z] = token_end;
+    return t;
+}();
+
+bool is_blank(int c) { return c >= 0 && (classes[static_cast<std::size_t>(c)] & blank) != 0; }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -65,40 +138,64 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // an endless source of NUL bytes (/dev/zero) is no word list.
 void skip_blanks(Reader& r) {
     std::size_t stretch = 0;
-    for (int c = peek(r); is_blank(c); c = peek(r)) {
-        if (++stretch > longest_word) {
+    for (;;) {
+        std::size_t pos = r.pos;
+        std::int64_t line = r.line;
+        for (unsigned char c = r.buffer[pos]; (classes[c] & blank) != 0; c = r.buffer[++pos]) {
+            if (c == '\n') ++line;
+        }
+        stretch += pos - r.pos;
+        r.pos = pos;
+        r.line = line;
+        if (stretch > longest_word) {
             r.failed = r.ended = true;
             r.pos = r.len;
             return;
         }
-        if (c == '\n') ++r.line;
-        advance(r);
+        if (r.pos < r.len || !is_blank(peek(r))) return;
     }
 }
 
-// The next run of bytes up to white space; false when it is longer than longest_word.
-bool read_token(Reader& r, std::string& token) {
-    token.clear();
-    for (int c = peek(r); c != EOF && !is_blank(c); c = peek(r)) {
-        if (token.size() == longest_word) return false;
-        token.push_back(static_cast<char>(c));
-        advance(r);
+// The next run of bytes up to white space, as the token of slot i; false when it is longer
+// than longest_word.
+bool read_token(Reader& r, std::size_t i) {
+    LibraryKey& key = r.pending.key[i];
+    const std::size_t start = r.pos;
+    while ((classes[r.buffer[r.pos]] & token_end) == 0) ++r.pos;
+    key.word = reinterpret_cast<const char*>(r.buffer) + start;
+    key.length = r.pos - start;
+    if (r.pos < r.len) return key.length <= longest_word;
+    // A token that runs over the buffer's end goes on in its own string, which the key
+    // follows as it grows: a refill must find it there.
+    std::string& spill = r.pending.spill[i];
+    spill.assign(key.word, key.length);
+    key.word = spill.data();
+    while (peek(r) != EOF) {
+        const std::size_t from = r.pos;
+        while ((classes[r.buffer[r.pos]] & token_end) == 0) ++r.pos;
+        if (spill.size() + (r.pos - from) > longest_word) return false;
+        spill.append(reinterpret_cast<const char*>(r.buffer) + from, r.pos - from);
+        key.word = spill.data();
+        key.length = spill.size();
+        if (r.pos < r.len) break;
     }
-    return true;
+    return key.length <= longest_word;
 }
 
 // A whole number, an optional sign and digits, clamped to the signed 32-bit range; false
 // for anything else, which is a word.
-bool count_of(const std::string& token, std::int32_t* count) {
-    std::size_t i = token.empty() || (token[0] != '+' && token[0] != '-') ? 0 : 1;
-    if (i == token.size()) return false;
+bool count_of(const LibraryKey& token, std::int32_t* count) {
+    const char* t = token.word;
+    const std::size_t n = token.length;
+    std::size_t i = n == 0 || (t[0] != '+' && t[0] != '-') ? 0 : 1;
+    if (i == n) return false;
     std::int64_t value = 0;
-    for (; i < token.size(); ++i) {
-        const int c = static_cast<unsigned char>(token[i]);
+    for (; i < n; ++i) {
+        const int c = static_cast<unsigned char>(t[i]);
         if (!is_digit(c)) return false;
         if (value <= count_max) value = value * 10 + (c - '0');
     }
-    if (token[0] == '-') {
+    if (t[0] == '-') {
         *count = value > count_max ? count_min : static_cast<std::int32_t>(-value);
     } else {
         *count = value > count_max ? count_max : static_cast<std::int32_t>(value);
@@ -127,6 +224,58 @@ std::int64_t stop_line_of(Reader& r, std::int64_t line) {
     return 0;
 }
 
+// Reading ends with 0: what was read before goes in, unless memory ran out, when nothing
+// after the word that failed may.
+int stop(Reader& r) {
+    r.live[0] = r.live[1] = none;
+    if (!r.full) enter_all(r);
+    return 0;
+}
+
+// The reading itself: a word, then the token after it, which is its count or the next word.
+int read_entries(Reader& r, std::int64_t* stop_line) {
+    Pending& p = r.pending;
+    bool have_word = false;
+    for (;;) {
+        if (p.size == ahead && !enter_oldest(r)) return 0;
+        const std::size_t word = (p.first + p.size) % slots;
+        const std::size_t next = (word + 1) % slots;
+        r.live[0] = word;
+        r.live[1] = none;
+        if (!have_word) {
+            skip_blanks(r);
+            if (peek(r) == EOF) break;
+            if (!read_token(r, word)) return stop(r);
+        }
+        skip_blanks(r);
+        const std::int64_t count_line = r.line;
+        std::int32_t count = 1;  // a word with no number behind it counts 1
+        have_word = false;
+        if (peek(r) != EOF) {
+            r.live[1] = next;
+            if (!read_token(r, next)) return stop(r);
+            have_word = !count_of(p.key[next], &count);
+        }
+        if (r.failed || r.full) return stop(r);
+        if (count <= 0) {
+            r.live[0] = r.live[1] = none;
+            if (!enter_all(r)) return 0;  // the words before it go in
+            if (stop_line != nullptr) *stop_line = stop_line_of(r, count_line);
+            return r.failed ? 0 : 1;
+        }
+        p.count[word] = count;
+        p.key[word] = library_key(p.key[word].word, p.key[word].length);
+        library_prefetch(r.lib, p.key[word]);
+        ++p.size;
+        // The token after the word, when it is the next word, lies in the next slot already.
+    }
+    if (r.failed || r.full) return stop(r);
+    r.live[0] = r.live[1] = none;
+    if (!enter_all(r)) return 0;
+    if (stop_line != nullptr && r.at_ctrl_z) *stop_line = stop_line_of(r, 0);
+    return r.failed ? 0 : 1;
+}
+
 }  // namespace
 
 int library_read(Library* lib, std::FILE* stream) {
@@ -134,70 +283,149 @@ int library_read(Library* lib, std::FILE* stream) {
 }
 
 int library_read_noting_stop(Library* lib, std::FILE* stream, std::int64_t* stop_line) {
-    Reader r{stream, 0, 0, false, false, false, 1, {}};
+    Reader r{stream, lib, 0, 0, false, false, false, false, 1, {}, {none, none}, {ctrl_z}};
     if (stop_line != nullptr) *stop_line = 0;
-    std::string word;
-    std::string next;  // what follows a word: its count, or the next word
-    bool have_word = false;
     try {
-        for (;;) {
-            if (!have_word) {
-                skip_blanks(r);
-                if (peek(r) == EOF) break;
-                if (!read_token(r, word)) return 0;
-            }
-            skip_blanks(r);
-            const std::int64_t count_line = r.line;
-            std::int32_t count = 1;  // a word with no number behind it counts 1
-            have_word = false;
-            if (peek(r) != EOF) {
-                if (!read_token(r, next)) return 0;
-                have_word = !count_of(next, &count);
-            }
-            if (r.failed) return 0;
-            if (count <= 0) {
-                if (stop_line != nullptr) *stop_line = stop_line_of(r, count_line);
-                return r.failed ? 0 : 1;
-            }
-            if (library_enter_entry(lib, word.c_str(), count) == 0) return 0;
-            if (have_word) word.swap(next);
-        }
+        return read_entries(r, stop_line);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (r.failed) return 0;
-    if (stop_line != nullptr && r.at_ctrl_z) *stop_line = stop_line_of(r, 0);
-    return r.failed ? 0 : 1;
 }
 
 namespace {
 
-// The more frequent word first; equal counts compare equal.
-int compare(const LibraryNode* a, const LibraryNode* b) {
-    if (a->count > b->count) return -1;
-    if (a->count < b->count) return 1;
-    return 0;
+// The more frequent word first; equal counts compare equal and keep their order: a stable
+// radix sort in three passes of 11 bits, each skipped when all keys agree in it. The words end
+// up in `a` or in `*spare`, which is obtained when a pass needs it; null when memory runs out.
+RankedWord* sort_by_count(RankedWord* a, RankedWord** spare, std::size_t n) {
+    constexpr int digit_bits = 11;
+    constexpr std::size_t digits = std::size_t{1} << digit_bits;
+    std::size_t histogram[3][digits] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int pass = 0; pass < 3; ++pass) {
+            ++histogram[pass][(a[i].key >> (pass * digit_bits)) & (digits - 1)];
+        }
+    }
+    RankedWord* b = *spare;
+    for (int pass = 0; pass < 3; ++pass) {
+        std::size_t* const h = histogram[pass];
+        if (n == 0 || h[(a[0].key >> (pass * digit_bits)) & (digits - 1)] == n) continue;
+        if (b == nullptr) {
+            b = *spare = static_cast<RankedWord*>(heap_obtain(n * sizeof(RankedWord)));
+            if (b == nullptr) return nullptr;
+        }
+        std::size_t start = 0;
+        for (std::size_t d = 0; d < digits; ++d) {
+            const std::size_t c = h[d];
+            h[d] = start;
+            start += c;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            b[h[(a[i].key >> (pass * digit_bits)) & (digits - 1)]++] = a[i];
+        }
+        std::swap(a, b);
+    }
+    return a;
+}
+
+// Lines "%s\t%ld\n" through a buffer of our own: one write call for many lines.
+struct Writer {
+    std::FILE* stream;
+    std::size_t used;
+    char buffer[65536];
+};
+
+void flush(Writer& w) {
+    if (w.used != 0) std::fwrite(w.buffer, 1, w.used, w.stream);
+    w.used = 0;
+}
+
+void put_line(Writer& w, const char* word, std::int32_t count) {
+    constexpr std::size_t number_room = 16;  // a tab, a sign, ten digits and a line end
+    const std::size_t len = std::strlen(word);
+    if (w.used + len + number_room > sizeof w.buffer) flush(w);
+    if (len + number_room > sizeof w.buffer) {
+        std::fwrite(word, 1, len, w.stream);
+    } else {
+        std::memcpy(w.buffer + w.used, word, len);
+        w.used += len;
+    }
+    char digits[number_room];
+    char* p = digits + number_room;
+    *--p = '\n';
+    std::int64_t value = count;
+    const bool negative = value < 0;
+    if (negative) value = -value;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (negative) *--p = '-';
+    *--p = '\t';
+    const auto size = static_cast<std::size_t>(digits + number_room - p);
+    std::memcpy(w.buffer + w.used, p, size);
+    w.used += size;
 }
 
 }  // namespace
 
 int library_write(const Library* lib, std::FILE* stream) {
-    const std::int32_t n = lib->node_count;
-    auto* list = static_cast<LibraryNode**>(
-        heap_obtain(static_cast<std::size_t>(n) * sizeof(LibraryNode*)));
-    if (list == nullptr) return 0;
-    fill_nodelist(lib->root, list, n);
-    // Words of equal count keep their pre-order, so the same list always writes the same file.
-    std::stable_sort(list, list + n, [](const LibraryNode* a, const LibraryNode* b) {
-        return compare(a, b) < 0;
-    });
-    for (std::int32_t i = 0; i < n; ++i) {
-        // An empty word would be a line that reads back as its count.
-        if (list[i]->word[0] == '\0') continue;
-        std::fprintf(stream, "%s\t%ld\n", list[i]->word, static_cast<long>(list[i]->count));
+    const auto n = static_cast<std::size_t>(lib->node_count);
+    const LibraryIndex* const index = lib->index;
+    // The words in the pre-order of the tree, with their counts as keys: the nodes when it is
+    // built (the items are places in `nodes`), else the records (the items are references).
+    LibraryNode** nodes = nullptr;
+    RankedWord* ranked = nullptr;
+    // The words lie all over memory: each is fetched a few lines before it is needed, so that
+    // the waits for memory overlap.
+    constexpr std::size_t fetch_ahead = 16;
+    if (index->tree_built != 0) {
+        nodes = static_cast<LibraryNode**>(heap_obtain(n * sizeof(LibraryNode*)));
+        ranked = nodes == nullptr ? nullptr
+                                  : static_cast<RankedWord*>(heap_obtain(n * sizeof(RankedWord)));
+        if (ranked == nullptr) {
+            heap_release(nodes);
+            return 0;
+        }
+        fill_nodelist(lib->root, nodes, static_cast<std::int32_t>(n));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + fetch_ahead < n) __builtin_prefetch(nodes[i + fetch_ahead]);
+            ranked[i] = {library_rank(nodes[i]->count), static_cast<std::uint32_t>(i)};
+        }
+    } else {
+        ranked = library_preorder(lib);
+        if (ranked == nullptr) return 0;
     }
+    RankedWord* spare = nullptr;
+    const RankedWord* const sorted = sort_by_count(ranked, &spare, n);
+    auto* w = sorted == nullptr ? nullptr : static_cast<Writer*>(heap_obtain(sizeof(Writer)));
+    if (w == nullptr) {
+        heap_release(spare);
+        heap_release(ranked);
+        heap_release(nodes);
+        return 0;
+    }
+    const auto word_at = [nodes, index, sorted](std::size_t i) -> const char* {
+        if (nodes != nullptr) return nodes[sorted[i].item]->word;
+        return record_text(static_cast<LibraryRecord*>(library_piece(index, sorted[i].item)));
+    };
+    w->stream = stream;
+    w->used = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        // A node is fetched before its word, which it points to.
+        if (nodes != nullptr && i + 2 * fetch_ahead < n) __builtin_prefetch(nodes[sorted[i + 2 * fetch_ahead].item]);
+        if (i + fetch_ahead < n) __builtin_prefetch(word_at(i + fetch_ahead));
+        const char* word = word_at(i);
+        // An empty word would be a line that reads back as its count.
+        if (word[0] == '\0') continue;
+        put_line(*w, word, library_count_of_rank(sorted[i].key));
+    }
+    flush(*w);
     std::fprintf(stream, "end-of-file\t-1\n");
-    heap_release(list);
+    heap_release(w);
+    heap_release(spare);
+    heap_release(ranked);
+    heap_release(nodes);
     return 1;
 }
 

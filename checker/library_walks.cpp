@@ -1,6 +1,7 @@
-// The walks over a whole tree: the pre-order list of its nodes, the reorganisation by
-// rotations between nodes of equal count, and the depth histogram. Each keeps a stack of its
-// own, so that a chain of a million words is walked like any tree.
+// The walks over a whole tree, which they build first when it is not built yet: the
+// pre-order list of its nodes, the reorganisation by rotations between nodes of equal count,
+// and the depth histogram. Each keeps a stack of its own, so that a chain of a million words
+// is walked like any tree.
 #include <algorithm>
 
 #include "heap.h"
@@ -127,7 +128,7 @@ void fill_nodelist(LibraryNode* root, LibraryNode** list, std::int32_t n) {
 }
 
 LibraryNode* library_reorganize(Library* lib) {
-    if (lib->root == nullptr) return nullptr;
+    if (library_build_tree(lib) == 0 || lib->root == nullptr) return lib->root;
     Frame* stack = walk_stack(lib);
     if (stack == nullptr) return lib->root;  // no room to walk: the tree keeps its shape
     lib->root = reorder(lib->root, stack);
@@ -135,9 +136,9 @@ LibraryNode* library_reorganize(Library* lib) {
     return lib->root;
 }
 
-void library_fill_hist(const Library* lib, std::int32_t* nodes, std::int32_t* sums,
+void library_fill_hist(Library* lib, std::int32_t* nodes, std::int32_t* sums,
                        std::int32_t limit, std::int32_t* deepest) {
-    if (lib->root == nullptr) return;
+    if (library_build_tree(lib) == 0 || lib->root == nullptr) return;
     Frame* stack = walk_stack(lib);
     if (stack == nullptr) return;
     fill_tree_hist(lib->root, stack, nodes, sums, limit, deepest);

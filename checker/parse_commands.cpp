@@ -58,9 +58,11 @@ void enter_argument_mode(Mode m) {
 
 Step read_command() {
     std::array<char, name_size> command_name;
-    read_name(command_name);
+    const std::size_t length = read_name(command_name);
     const char* name = command_name.data();
-    if (library_find_entry(no_capital_com, name) != 0) *sentence_flag = 0;
+    // The name is looked up in several lists: its hash is made once.
+    const LibraryKey key = library_key(name, length);
+    if (library_find_key(no_capital_com, key) != 0) *sentence_flag = 0;
     if (std::strcmp(name, "begin") == 0) {
         environment_line = escape_line;
         environment_column = escape_column;
@@ -71,28 +73,28 @@ Step read_command() {
         enter_argument_mode(Mode::end_mode);
         return Step::again;
     }
-    if (const ArgumentCommand* command = arguments_of(between_com, name); command != nullptr) {
+    if (const ArgumentCommand* command = arguments_of(between_com, key); command != nullptr) {
         pop();
         drop_escape();
         return begin_between(*command);
     }
-    if (const ArgumentCommand* command = arguments_of(argument_com, name); command != nullptr) {
+    if (const ArgumentCommand* command = arguments_of(argument_com, key); command != nullptr) {
         pop();
         drop_escape();
         if (actualtoken.character == '*') consume();  // a starred form takes the same arguments
         return begin_arguments(*command, escape_line, escape_column);
     }
-    if (library_find_entry(delimiter_com, name) != 0) {
+    if (library_find_key(delimiter_com, key) != 0) {
         pop();
         drop_escape();
         return end_word();
     }
-    if (library_find_entry(skipped_com, name) != 0) {
+    if (library_find_key(skipped_com, key) != 0) {
         replace(Mode::space_mode);
         drop_escape();
         return Step::again;
     }
-    if (delimit_unknown_commands && library_find_entry(inner_com, name) == 0) {
+    if (delimit_unknown_commands && library_find_key(inner_com, key) == 0) {
         pop();
         drop_escape();
         // TeX passes over the blanks after a control word: a mark after them has none before.
@@ -187,13 +189,30 @@ Accent accent_step() {
 
 }  // namespace
 
-void read_name(std::array<char, name_size>& name) {
+std::size_t read_name(std::array<char, name_size>& name) {
     std::size_t n = 0;
     while (current_is(Catcode::letter)) {
-        if (n < name_size - 1) name[n++] = static_cast<char>(actualtoken.character);
+        // As in text mode, the run is taken straight from the reader's buffer: a letter is
+        // never a newline or a Ctrl-Z, so each byte is one column and its table entry.
+        unsigned char character = actualtoken.character;
+        std::size_t next = text_pos;
+        const std::size_t end = text_end;
+        std::int64_t column = actkolnummer;
+        for (;;) {
+            if (n < name_size - 1) name[n++] = static_cast<char>(character);
+            if (next == end) break;
+            const CatcodeEntry entry = catcodes[text_buffer[next]];
+            if (entry.catcode != Catcode::letter) break;
+            ++next;
+            ++column;
+            character = entry.character;
+        }
+        actkolnummer = column;
+        text_pos = next;
         consume();
     }
     name[n] = '\0';
+    return n;
 }
 
 // The escape character is the last character of the word; the token after it is current.

@@ -280,6 +280,7 @@ bool closes_bracket();
 Step close_bracket();
 // The name of a control word with arguments, or null.
 const ArgumentCommand* arguments_of(const Library* list, const char* name);
+const ArgumentCommand* arguments_of(const Library* list, const LibraryKey& name);
 
 // The scanner modes, one function each.
 Step run_text_mode();
@@ -300,7 +301,7 @@ Step punctuation_step();
 void check_extra_space();
 
 // Reads a run of letters into the name; a name keeps its first 255 characters, the rest of
-// the run is read and dropped.
-void read_name(std::array<char, name_size>& name);
+// the run is read and dropped. Returns the length of the name kept.
+std::size_t read_name(std::array<char, name_size>& name);
 
 }  // namespace spelvane

@@ -350,6 +350,11 @@ const ArgumentCommand* arguments_of(const Library* list, const char* name) {
     return id > 0 ? argument_commands[id - 1] : nullptr;
 }
 
+const ArgumentCommand* arguments_of(const Library* list, const LibraryKey& name) {
+    const std::int32_t id = library_count_key(list, name);
+    return id > 0 ? argument_commands[id - 1] : nullptr;
+}
+
 Step begin_arguments(const ArgumentCommand& command, std::int64_t line, std::int64_t column) {
     push(Mode::argument_mode);
     argument_state[static_cast<std::size_t>(mode)] = {

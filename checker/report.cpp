@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdarg>
+#include <cstring>
 
 namespace spelvane {
 namespace {
@@ -13,19 +14,76 @@ std::int64_t lines_written = 0;
 
 }  // namespace
 
+namespace {
+
+// The decimal digits of the number in front of `end`; returns where they begin.
+char* put_number(char* end, std::int64_t value) {
+    const bool negative = value < 0;
+    auto magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--end = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--end = '-';
+    return end;
+}
+
+// Writes one report line with the given message, in one piece when it fits: the file name,
+// the two numbers with their colons in front of the message, the line end behind it.
+void put_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* message,
+              std::size_t length) {
+    if (file_name != nullptr) {
+        std::fputs(file_name, stream);
+        std::fputc(':', stream);
+    }
+    char buffer[1100];
+    constexpr std::size_t head = 48;
+    char* end = buffer + head;
+    *--end = ':';
+    end = put_number(end, column);
+    *--end = ':';
+    char* const start = put_number(end, line);
+    if (length + 1 <= sizeof buffer - head) {
+        std::memcpy(buffer + head, message, length);
+        buffer[head + length] = '\n';
+        std::fwrite(start, 1, static_cast<std::size_t>(buffer + head + length + 1 - start), stream);
+    } else {
+        std::fwrite(start, 1, static_cast<std::size_t>(buffer + head - start), stream);
+        std::fwrite(message, 1, length, stream);
+        std::fputc('\n', stream);
+    }
+    ++lines_written;
+}
+
+}  // namespace
+
 void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* format,
                  ...) {
+    // The message is formatted once into a buffer; one that does not fit is written by the
+    // stream itself.
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof message) {
+        put_line(stream, line, column, message, static_cast<std::size_t>(n));
+        return;
+    }
     if (file_name != nullptr) {
         std::fputs(file_name, stream);
         std::fputc(':', stream);
     }
     std::fprintf(stream, "%" PRId64 ":%" PRId64 ":", line, column);
-    va_list args;
     va_start(args, format);
     std::vfprintf(stream, format, args);
     va_end(args);
     std::fputc('\n', stream);
     ++lines_written;
+}
+
+void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
+    put_line(stream, line, column, word, std::strlen(word));
 }
 
 void report_begin(const char* name) {

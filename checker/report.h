@@ -13,6 +13,10 @@ namespace spelvane {
 void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* format,
                  ...) __attribute__((format(printf, 4, 5)));
 
+// The same as report_line with the format "%s": the line of an unknown word, written in one
+// piece without a format to read.
+void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word);
+
 // Starts a run's report: the lines that follow begin with the name and a colon, or with
 // nothing for null; the count starts at 0. The name is kept, not copied: it must live as long
 // as lines are written (the check run passes the name of its command line).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <set>
@@ -22,6 +23,12 @@ std::string shape(const LibraryNode* n) {
     if (n == nullptr) return "";
     if (n->left == nullptr && n->right == nullptr) return n->word;
     return std::string(n->word) + "(" + shape(n->left) + "," + shape(n->right) + ")";
+}
+
+// The shape of the list's tree, built on demand.
+std::string tree_of(Library* lib) {
+    EXPECT_EQ(library_build_tree(lib), 1);
+    return shape(lib->root);
 }
 
 Library* library_of(const std::vector<std::pair<std::string, int>>& entries) {
@@ -50,6 +57,7 @@ std::multiset<std::string> lines_of(const std::string& text) {
 // A plain search tree, as a reference for the shape the library must give.
 struct Ref {
     std::string word;
+    int count = 0;
     std::unique_ptr<Ref> left, right;
 };
 
@@ -59,14 +67,39 @@ std::string shape(const Ref* n) {
     return n->word + "(" + shape(n->left.get()) + "," + shape(n->right.get()) + ")";
 }
 
-void insert(std::unique_ptr<Ref>& root, const std::string& word) {
+void insert(std::unique_ptr<Ref>& root, const std::string& word, int count = 1) {
     std::unique_ptr<Ref>* link = &root;
     while (*link) {
-        if (word == (*link)->word) return;
+        if (word == (*link)->word) {
+            (*link)->count += count;
+            return;
+        }
         link = word < (*link)->word ? &(*link)->left : &(*link)->right;
     }
     *link = std::make_unique<Ref>();
     (*link)->word = word;
+    (*link)->count = count;
+}
+
+void preorder(const Ref* n, std::vector<const Ref*>& out) {
+    if (n == nullptr) return;
+    out.push_back(n);
+    preorder(n->left.get(), out);
+    preorder(n->right.get(), out);
+}
+
+// The word list file of the plain search tree: most frequent first, equal counts in pre-order,
+// the empty word left out.
+std::string written(const Ref* root) {
+    std::vector<const Ref*> nodes;
+    preorder(root, nodes);
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const Ref* a, const Ref* b) { return a->count > b->count; });
+    std::string out;
+    for (const Ref* n : nodes) {
+        if (!n->word.empty()) out += n->word + "\t" + std::to_string(n->count) + "\n";
+    }
+    return out + "end-of-file\t-1\n";
 }
 
 }  // namespace
@@ -82,7 +115,7 @@ TEST(Library, EmptyListFindsNothingAndWritesTheTerminator) {
 TEST(Library, EnteringAWordTwiceAddsItsCounts) {
     Library* lib = library_of({{"word", 1}, {"word", 1}});
     EXPECT_EQ(lib->node_count, 1);
-    EXPECT_EQ(lib->root->count, 2);
+    EXPECT_EQ(written(lib), "word\t2\nend-of-file\t-1\n");
     EXPECT_EQ(library_find_entry(lib, "word"), 1);
     EXPECT_EQ(library_find_entry(lib, "wor"), 0);
     library_delete(lib);
@@ -106,28 +139,51 @@ TEST(Library, TreeShapeFollowsTheOrderOfEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
         Library* lib = library_of(c.entries);
-        EXPECT_EQ(shape(lib->root), c.shape);
+        EXPECT_EQ(lib->root, nullptr);  // built only when asked for
+        EXPECT_EQ(tree_of(lib), c.shape);
         for (const auto& e : c.entries) EXPECT_EQ(library_find_entry(lib, e.first.c_str()), 1);
         library_delete(lib);
     }
 }
 
-TEST(Library, ShapeIsThatOfAPlainSearchTreeForAnyOrder) {
+TEST(Library, ShapeAndFileAreThoseOfAPlainSearchTreeForAnyOrder) {
+    // Random words from a few bytes, some sharing a long beginning (the sort compares eight
+    // bytes at a time, up to a depth), with random counts. The file is written once from the
+    // order of entry alone and once from the built tree; words entered after the tree is
+    // built walk down it.
     std::mt19937 random(7);
-    for (int round = 0; round < 20; ++round) {
+    const std::string beginnings[] = {"",         "",           "abzabzab", "abzabzabz\xe4",
+                                      "\xe4\xe4\xe4\xe4\xe4\xe4\xe4", std::string(300, 'q')};
+    const auto random_word = [&] {
+        std::string w = beginnings[random() % 6];
+        const int len = static_cast<int>(random() % 5);
+        for (int k = 0; k < len; ++k) w += "abz\xe4"[random() % 4];
+        return w;
+    };
+    for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        Library* lib = library_create(500);
+        Library* lib = library_create(round % 2 == 0 ? 500 : 30000);
         std::unique_ptr<Ref> ref;
         std::set<std::string> words;
-        for (int i = 0; i < 300; ++i) {
-            std::string w;
-            const int len = static_cast<int>(random() % 4);
-            for (int k = 0; k < len; ++k) w += static_cast<char>("abz\xe4"[random() % 4]);
+        const int n = round < 20 ? 300 : 3000;
+        for (int i = 0; i < n; ++i) {
+            const std::string w = random_word();
+            const int count = 1 + static_cast<int>(random() % 3);
+            insert(ref, w, count);
+            words.insert(w);
+            ASSERT_EQ(library_enter_entry(lib, w.c_str(), count), 1);
+        }
+        EXPECT_EQ(written(lib), written(ref.get()));
+        EXPECT_EQ(tree_of(lib), shape(ref.get()));
+        EXPECT_EQ(written(lib), written(ref.get()));
+        for (int i = 0; i < 50; ++i) {
+            const std::string w = random_word() + "+";
             insert(ref, w);
             words.insert(w);
             ASSERT_EQ(library_enter_entry(lib, w.c_str(), 1), 1);
         }
         EXPECT_EQ(shape(lib->root), shape(ref.get()));
+        EXPECT_EQ(written(lib), written(ref.get()));
         EXPECT_EQ(lib->node_count, static_cast<std::int32_t>(words.size()));
         for (const std::string& w : words) EXPECT_EQ(library_find_entry(lib, w.c_str()), 1);
         EXPECT_EQ(library_find_entry(lib, "zzzzz"), 0);
@@ -295,10 +351,10 @@ TEST(Library, MemoryRunningOutLeavesTheListIntact) {
 }
 
 TEST(Library, WordsLongerThanTheSlotKeyAreFoundAndMerged) {
-    // The index holds words shorter than library_slot_key bytes in the slot itself; longer
-    // ones are compared through their node.
-    for (const std::size_t length : {std::size_t{17}, std::size_t{18}, std::size_t{19},
-                                     std::size_t{20}, std::size_t{64}, std::size_t{300}}) {
+    // The sort of the words takes eight bytes at a time: lengths around its steps.
+    for (const std::size_t length : {std::size_t{7}, std::size_t{8}, std::size_t{9},
+                                     std::size_t{16}, std::size_t{17}, std::size_t{64},
+                                     std::size_t{300}}) {
         SCOPED_TRACE(length);
         std::string word;
         for (std::size_t i = 0; i < length; ++i) word += static_cast<char>('a' + i % 26);
@@ -317,6 +373,62 @@ TEST(Library, WordsLongerThanTheSlotKeyAreFoundAndMerged) {
         EXPECT_EQ(written(lib), word + "\t5\n" + longer + "\t5\n" + shorter +
                                     "\t1\nend-of-file\t-1\n");
         library_delete(lib);
+    }
+}
+
+TEST(Library, MemoryRunningOutInTheTreeAndTheWriterLeavesTheListIntact) {
+    // Every system allocation of building the tree, reorganising it, its histogram and the
+    // writer fails in turn, until the countdown no longer fires; each run succeeds or gives
+    // its failure, and the list stays whole and usable.
+    const std::string text = "alpha 5 beta 4 gamma 3 delta 2 epsilon 1 zeta 1 eta 1 theta 1";
+    const std::string all =
+        "alpha\t5\nbeta\t4\ngamma\t3\ndelta\t2\nepsilon\t1\neta\t1\nzeta\t1\ntheta\t1\n"
+        "end-of-file\t-1\n";
+    const std::string reorganized =  // eta rises above epsilon, theta above zeta
+        "alpha\t5\nbeta\t4\ngamma\t3\ndelta\t2\neta\t1\nepsilon\t1\ntheta\t1\nzeta\t1\n"
+        "end-of-file\t-1\n";
+    enum class Step { build, reorganize, histogram, write };
+    for (const Step step : {Step::build, Step::reorganize, Step::histogram, Step::write}) {
+        for (int fail_at = 1;; ++fail_at) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(step) << " " << fail_at);
+            Library* lib = library_create(32);
+            ASSERT_NE(lib, nullptr);
+            std::FILE* f = file_with(text);
+            ASSERT_EQ(library_read(lib, f), 1);
+            std::int32_t nodes[4] = {}, sums[3] = {}, deepest = 0;
+            std::FILE* out = std::tmpfile();
+            heap_fail_allocation(fail_at);
+            int result = 1;
+            switch (step) {
+                case Step::build: result = library_build_tree(lib); break;
+                case Step::reorganize: library_reorganize(lib); break;
+                case Step::histogram: library_fill_hist(lib, nodes, sums, 3, &deepest); break;
+                case Step::write: result = library_write(lib, out); break;
+            }
+            const bool fired = heap_failure_pending() == 0;
+            heap_fail_allocation(0);
+            std::fclose(f);
+            if (step == Step::write) {
+                EXPECT_EQ(contents_of(out), result == 1 ? all : "");
+            }
+            std::fclose(out);
+            if (step == Step::histogram && nodes[0] != 0) {
+                EXPECT_EQ(nodes[0] + nodes[1] + nodes[2] + nodes[3], 8);
+            }
+            const std::string now = written(lib);
+            if (result == 1) {
+                EXPECT_TRUE(now == all || (step == Step::reorganize && now == reorganized)) << now;
+            }
+            // Whatever was entered can be looked up and entered again.
+            EXPECT_EQ(library_enter_entry(lib, "omega", 1), 1);
+            EXPECT_EQ(library_find_entry(lib, "omega"), 1);
+            EXPECT_EQ(library_find_entry(lib, "alpha"), 1);
+            library_delete(lib);
+            if (!fired) {
+                EXPECT_GT(fail_at, 1);  // the step allocates at all
+                break;
+            }
+        }
     }
 }
 
@@ -371,7 +483,7 @@ TEST(Reorganize, OnePassOfRotationsBetweenEqualCounts) {
 
 TEST(Reorganize, NewWordsStillFindTheirPlaceAfterwards) {
     Library* lib = library_of({{"b", 1}, {"d", 1}, {"f", 1}, {"h", 1}});
-    library_reorganize(lib);  // h(b(,d(,f)),)
+    EXPECT_EQ(shape(library_reorganize(lib)), "h(b(,d(,f)),)");
     std::unique_ptr<Ref> ref;
     insert(ref, "h"), insert(ref, "b"), insert(ref, "d"), insert(ref, "f");
     for (const char* w : {"a", "c", "e", "g", "i"}) {

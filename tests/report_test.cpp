@@ -43,6 +43,32 @@ TEST(Report, TheFileNameAndAColonComeFirstOnlyWhenOneIsSet) {
     report_begin(nullptr);
 }
 
+TEST(Report, AnUnknownWordLineIsTheLineOfItsFormat) {
+    const std::string long_word(3000, 'w');
+    struct Case {
+        const char* file_name;
+        std::int64_t line, column;
+        std::string word;
+    };
+    const Case cases[] = {
+        {nullptr, 12, 14, "tezt"},
+        {"paper.tex", 1, 1, "stra\\ss@e"},
+        {nullptr, 9223372036854775807, -9223372036854775807 - 1, "x"},
+        {nullptr, 0, 0, ""},
+        {"p.tex", 3, 7, long_word},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::FILE* f = std::tmpfile();
+        report_begin(c.file_name);
+        report_word(f, c.line, c.column, c.word.c_str());
+        EXPECT_EQ(report_count(), 1);
+        EXPECT_EQ(test_util::contents_of(f), line_of(c.file_name, c.line, c.column, c.word.c_str()));
+        std::fclose(f);
+    }
+    report_begin(nullptr);
+}
+
 TEST(Report, EveryLineIsCountedFromTheBeginOfTheReport) {
     std::FILE* f = std::tmpfile();
     report_begin(nullptr);
