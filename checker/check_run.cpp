@@ -87,6 +87,36 @@ bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FI
     return collected;
 }
 
+// The words found last, by their hash: the frequent words of a text, which are most of its
+// words, are found here, in memory the check uses all the time, without a look into the main
+// word list, whose records lie anywhere in memory. Only found words are kept: the main word
+// list never changes during the check.
+class FoundWords {
+public:
+    bool holds(const LibraryKey& k) const {
+        const Slot& s = slots_[k.hash & mask];
+        return s.hash == k.hash && s.length == k.length && k.length < text_size &&
+               std::memcmp(s.text, k.word, k.length) == 0;
+    }
+    void keep(const LibraryKey& k) {
+        if (k.length >= text_size) return;
+        Slot& s = slots_[k.hash & mask];
+        s.hash = k.hash;
+        s.length = static_cast<unsigned char>(k.length);
+        std::memcpy(s.text, k.word, k.length);
+    }
+
+private:
+    static constexpr std::size_t text_size = 27;
+    static constexpr std::uint32_t mask = 4095;
+    struct Slot {
+        std::uint32_t hash;
+        unsigned char length;  // 0 for a slot never filled: the empty word is never handed out
+        char text[text_size];
+    };
+    std::array<Slot, mask + 1> slots_{};
+};
+
 // The main loop: every word of the text is looked up, in the word lists and then in the
 // dictionary (null without -d); the unknown ones are reported and collected in found_not (null
 // with -n). Report lines go to `report_to`: with the dictionary its queue, from which they reach
@@ -97,6 +127,8 @@ bool check_words(const Options& options, const Library* known, HunspellDictionar
     bool collected = true;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
     std::array<char, sizeof wortbuffer> as_written;
+    static FoundWords found;  // 128 KiB: kept out of the stack
+    found = FoundWords{};
     while (char* word = next_word(&new_sentence)) {
         if (options.first_checking && new_sentence == 1) {
             new_sentence = 0;
@@ -109,7 +141,12 @@ bool check_words(const Options& options, const Library* known, HunspellDictionar
         // The dictionary gets the word as the author wrote it: German nouns keep their capital.
         if (dictionary != nullptr) std::strcpy(as_written.data(), word);
         const std::size_t length = options.case_sensitive ? std::strlen(word) : lowercase(word);
-        if (library_find_key(known, library_key(word, length)) != 0) continue;
+        const LibraryKey key = library_key(word, length);
+        if (found.holds(key)) continue;
+        if (library_find_key(known, key) != 0) {
+            found.keep(key);
+            continue;
+        }
         if (dictionary != nullptr) {
             // A word already collected only counts up, whatever waits before it.
             const bool may_pass = found_not == nullptr || library_find_entry(found_not, word) != 0;

@@ -1,6 +1,7 @@
 // The info file and the scanner's set-up: the keywords and their entries, the definitions of
 // active characters and of the escape character, and the tables that init_parser creates and
 // exit_parser releases.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -560,36 +561,67 @@ const ExpansionTable* make_table(const ActiveDef* def) {
 }
 
 // The marks of the abbreviations: their characters other than letters by the categories the
-// whole info file gives, grouped by character.
+// whole info file gives, grouped by character and by the character before them. A mark that
+// stands second counts under the capital of the first letter too, which the text may have.
 InfoResult make_mark_table() {
-    mark_first.fill(0);
-    std::int32_t total = 0;
-    for (std::int32_t i = 0; i < abbreviation_count; ++i) {
-        for (const char* p = abbreviations[i]; *p != '\0'; ++p) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (catcodes[c].catcode == Catcode::letter) continue;
-            abbreviation_marks[c] = true;
-            ++mark_first[c + 1u];
-            ++total;
-        }
-    }
-    for (std::size_t c = 1; c < mark_first.size(); ++c) mark_first[c] += mark_first[c - 1];
-    mark_table = static_cast<AbbreviationMark*>(heap_allocate(
-        active_heap, static_cast<std::int32_t>(static_cast<std::size_t>(total) * sizeof(AbbreviationMark))));
-    if (mark_table == nullptr) return InfoResult::no_memory;
-    std::array<std::int32_t, 256> filled{};
+    struct Place {
+        const char* text;
+        std::int32_t length;
+        std::int32_t at;
+        bool letters;
+        unsigned char mark;
+        std::size_t before;
+    };
+    std::vector<Place> places;
     for (std::int32_t i = 0; i < abbreviation_count; ++i) {
         const char* text = abbreviations[i];
         const auto length = static_cast<std::int32_t>(std::strlen(text));
+        const auto is_letter = [](char ch) {
+            return catcodes[static_cast<unsigned char>(ch)].catcode == Catcode::letter;
+        };
         bool letters = false;
-        for (std::int32_t k = 0; k < length; ++k)
-            letters = letters || catcodes[static_cast<unsigned char>(text[k])].catcode == Catcode::letter;
+        for (std::int32_t k = 0; k < length; ++k) letters = letters || is_letter(text[k]);
         for (std::int32_t k = 0; k < length; ++k) {
-            const auto c = static_cast<unsigned char>(text[k]);
-            if (catcodes[c].catcode == Catcode::letter) continue;
-            mark_table[mark_first[c] + filled[c]++] = {
-                .text = text, .length = length, .at = k, .letters = letters};
+            if (is_letter(text[k])) continue;
+            const auto mark = static_cast<unsigned char>(text[k]);
+            abbreviation_marks[mark] = true;
+            const Place place{text, length, k, letters, mark, no_character_before};
+            if (k == 0) {
+                places.push_back(place);
+                continue;
+            }
+            const auto before = static_cast<unsigned char>(text[k - 1]);
+            places.push_back({text, length, k, letters, mark, before});
+            const auto capital = static_cast<unsigned char>(
+                before >= 'a' && before <= 'z' ? before - 'a' + 'A' : before);
+            if (k == 1 && capital != before) places.push_back({text, length, k, letters, mark, capital});
         }
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return a.mark != b.mark ? a.mark < b.mark : a.before < b.before;
+    });
+    mark_index.fill(nullptr);
+    if (places.empty()) return InfoResult::done;
+    mark_table = static_cast<AbbreviationMark*>(heap_allocate(
+        active_heap, static_cast<std::int32_t>(places.size() * sizeof(AbbreviationMark))));
+    if (mark_table == nullptr) return InfoResult::no_memory;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place& p = places[i];
+        mark_table[i] = {.text = p.text, .length = p.length, .at = p.at, .letters = p.letters};
+    }
+    for (std::size_t i = 0; i < places.size();) {
+        const unsigned char mark = places[i].mark;
+        auto* index = static_cast<MarkIndex*>(
+            heap_allocate(active_heap, static_cast<std::int32_t>(sizeof(MarkIndex))));
+        if (index == nullptr) return InfoResult::no_memory;
+        // first[b] is the first place of the mark whose character before is b or later.
+        std::size_t at = i;
+        for (std::size_t b = 0; b <= no_character_before + 1; ++b) {
+            while (at < places.size() && places[at].mark == mark && places[at].before < b) ++at;
+            index->first[b] = static_cast<std::int32_t>(at);
+        }
+        mark_index[mark] = index;
+        while (i < places.size() && places[i].mark == mark) ++i;
     }
     return InfoResult::done;
 }
@@ -644,6 +676,7 @@ int parser_init(std::FILE* info, std::FILE* text, std::FILE* report) {
     abbreviations = nullptr;
     abbreviation_count = 0;
     abbreviation_marks.fill(false);
+    mark_index.fill(nullptr);
     closing_members.fill(false);
     inner_letter_members.fill(false);
     delimit_unknown_commands = false;

@@ -241,10 +241,16 @@ struct AbbreviationMark {
     std::int32_t at;
     bool letters;  // it holds letters, so it must stand as a whole word
 };
-// The marks of all abbreviations by character, made when the info file has been read: those
-// of character c are mark_table[mark_first[c]] to mark_table[mark_first[c + 1] - 1].
+// The marks of all abbreviations, made when the info file has been read, grouped by the mark
+// and then by the character that the abbreviation has before it (no_character_before for a
+// mark that begins it): for a mark c and that character b they are
+// mark_table[mark_index[c]->first[b]] to mark_table[mark_index[c]->first[b + 1] - 1].
+inline constexpr std::size_t no_character_before = 256;
+struct MarkIndex {
+    std::int32_t first[no_character_before + 2];
+};
 extern AbbreviationMark* mark_table;
-extern std::array<std::int32_t, 257> mark_first;
+extern std::array<const MarkIndex*, 256> mark_index;
 
 // Where the last escape character of the text stood, and the escape of the last "begin".
 extern std::int64_t escape_line;

@@ -21,7 +21,7 @@ const char** abbreviations = nullptr;
 std::int32_t abbreviation_count = 0;
 CharacterSet abbreviation_marks{};
 AbbreviationMark* mark_table = nullptr;
-std::array<std::int32_t, 257> mark_first{};
+std::array<const MarkIndex*, 256> mark_index{};
 CharacterSet spaced_members{};
 CharacterSet spaced_marks{};
 CharacterSet leading_members{};
@@ -329,10 +329,6 @@ bool is_letter_byte(int c) {
 // whole word.
 bool spelled_here(const char* abbreviation, std::size_t length, std::size_t at, bool has_letters) {
     const auto start = -static_cast<std::ptrdiff_t>(at);
-    // The character before the mark tells most abbreviations apart at once.
-    if (at > 0 && byte_at(-1) != static_cast<unsigned char>(abbreviation[at - 1]) &&
-        (at > 1 || byte_at(-1) != ascii_upper(static_cast<unsigned char>(abbreviation[0]))))
-        return false;
     for (std::size_t k = 0; k < length; ++k) {
         const int c = byte_at(start + static_cast<std::ptrdiff_t>(k));
         const int want = static_cast<unsigned char>(abbreviation[k]);
@@ -604,12 +600,19 @@ Step run_math_mode() {
 }
 
 Abbreviation abbreviation_here() {
-    const unsigned char mark = actualtoken.character;
-    for (std::int32_t i = mark_first[mark]; i < mark_first[mark + 1]; ++i) {
-        const AbbreviationMark& m = mark_table[i];
-        if (spelled_here(m.text, static_cast<std::size_t>(m.length),
-                         static_cast<std::size_t>(m.at), m.letters))
-            return m.letters ? Abbreviation::word : Abbreviation::marks;
+    const MarkIndex* index = mark_index[actualtoken.character];
+    if (index == nullptr) return Abbreviation::none;
+    const int before = byte_at(-1);
+    // Those that begin with the mark, then those with the character before it in front of it.
+    for (const std::size_t key : {no_character_before, static_cast<std::size_t>(before)}) {
+        if (key > no_character_before) continue;  // the start of the text
+        for (std::int32_t i = index->first[key]; i < index->first[key + 1]; ++i) {
+            const AbbreviationMark& m = mark_table[i];
+            if (spelled_here(m.text, static_cast<std::size_t>(m.length),
+                             static_cast<std::size_t>(m.at), m.letters))
+                return m.letters ? Abbreviation::word : Abbreviation::marks;
+        }
+        if (before < 0) break;
     }
     return Abbreviation::none;
 }
