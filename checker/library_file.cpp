@@ -125,7 +125,8 @@ constexpr unsigned char token_end = 2;
 
 constexpr std::array<unsigned char, 256> classes = [] {
     std::array<unsigned char, 256> t{};
-    for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', '\0'}) t[c] = blank | token_end;
+    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r', '\0'})
+        t[static_cast<unsigned char>(c)] = blank | token_end;
     t[ctrl_z] = token_end;
     return t;
 }();
