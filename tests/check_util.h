@@ -13,6 +13,7 @@
 
 #include "driver.h"
 #include "library.h"
+#include "test_util.h"
 
 namespace check_util {
 
@@ -28,16 +29,8 @@ struct Folder {
     std::string operator/(const char* name) const { return (path / name).string(); }
 };
 
-inline void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
-
-inline std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_util::read_file;
+using test_util::write_file;
 
 struct Checked {
     int status;

@@ -29,16 +29,8 @@ using test_util::end_console;
 
 const std::string capital = "capital letter expected after presumed end of sentence\n";
 
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
+using test_util::read_file;
+using test_util::write_file;
 
 // Every test runs in a fresh temporary folder that is the current directory meanwhile.
 class InFolder : public ::testing::Test {

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_util.h"
+
 using namespace spelvane;
 namespace fs = std::filesystem;
 
@@ -31,16 +33,8 @@ struct TempDir {
     std::string operator/(const char* name) const { return (path / name).string(); }
 };
 
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
+using test_util::read_file;
+using test_util::write_file;
 
 int entries_in(const fs::path& dir) {
     int n = 0;

@@ -5,10 +5,25 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 namespace test_util {
+
+// The whole file as bytes; empty when it does not open.
+inline std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes exactly `text` as the file.
+inline void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+}
 
 // A rewound temporary file holding exactly `text`.
 inline std::FILE* file_with(std::string_view text) {
