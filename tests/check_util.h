@@ -19,16 +19,7 @@ namespace check_util {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        char name[] = "/tmp/spelvane-check-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~Folder() { fs::remove_all(path); }
-    std::string operator/(const char* name) const { return (path / name).string(); }
-};
-
+using test_util::Folder;
 using test_util::read_file;
 using test_util::write_file;
 

@@ -23,16 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char name[] = "/tmp/spelvane-files-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const char* name) const { return (path / name).string(); }
-};
-
+using test_util::Folder;
 using test_util::read_file;
 using test_util::write_file;
 
@@ -86,7 +77,7 @@ TEST(Files, JoinUsesThePlatformSeparator) {
 }
 
 TEST(Files, ReadableProbeRejectsADirectory) {
-    TempDir dir;
+    Folder dir;
     EXPECT_EQ(files_open((dir / "missing").c_str()), nullptr);
     EXPECT_EQ(files_open_readable((dir / "missing").c_str()), nullptr);
     write_file(dir / "empty", "");
@@ -103,7 +94,7 @@ TEST(Files, ReadableProbeRejectsADirectory) {
 }
 
 TEST(Files, SameFileThroughAnotherName) {
-    TempDir dir;
+    Folder dir;
     write_file(dir / "paper.tex", "x");
     fs::create_symlink(dir / "paper.tex", dir / "link.tex");
     fs::create_hard_link(dir / "paper.tex", dir / "hard.tex");
@@ -118,7 +109,7 @@ TEST(Files, ReplaceKeepsPermissionBitsAndLinks) {
     for (const int named : {0, 1}) {
         SCOPED_TRACE(named);
         files_use_named_temporaries(named);
-        TempDir dir;
+        Folder dir;
         const std::string target = dir / "words.twl";
         write_file(target, "old\t1\n");
         ::chmod(target.c_str(), 0640);
@@ -136,7 +127,7 @@ TEST(Files, ReplaceKeepsPermissionBitsAndLinks) {
 
 TEST(Files, ReplaceKeepsOwnerAndGroupWherePermitted) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
-    TempDir dir;
+    Folder dir;
     const std::string target = dir / "words.twl";
     write_file(target, "old\t1\n");
     ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
@@ -150,7 +141,7 @@ TEST(Files, ReplaceKeepsOwnerAndGroupWherePermitted) {
 }
 
 TEST(Files, EveryNameOfAHardLinkedListShowsTheNewContent) {
-    TempDir dir;
+    Folder dir;
     const std::string target = dir / "words.twl";
     write_file(target, "a much longer old content\t1\n");
     fs::create_hard_link(target, dir / "other.twl");
@@ -163,7 +154,7 @@ TEST(Files, EveryNameOfAHardLinkedListShowsTheNewContent) {
 }
 
 TEST(Files, ALinkThatPointsNowhereGetsItsTargetCreated) {
-    TempDir dir;
+    Folder dir;
     fs::create_directory(dir / "lists");
     fs::create_symlink("lists/words.twl", dir / "link.twl");   // relative, dangling
     fs::create_symlink(dir / "link.twl", dir / "chain.twl");    // a chain of two links
@@ -175,7 +166,7 @@ TEST(Files, ALinkThatPointsNowhereGetsItsTargetCreated) {
 }
 
 TEST(Files, WhatIsNotARegularFileIsWrittenIntoDirectly) {
-    TempDir dir;
+    Folder dir;
     fs::create_symlink("/dev/null", dir / "null");
     EXPECT_EQ(replace_with(dir / "null", "new\t2\n"), 1);
     EXPECT_TRUE(fs::is_symlink(dir / "null"));
@@ -195,7 +186,7 @@ TEST(Files, WhatIsNotARegularFileIsWrittenIntoDirectly) {
 }
 
 TEST(Files, ReplaceRefusesWhatCannotBeWritten) {
-    TempDir dir;
+    Folder dir;
     Replacement r;
     EXPECT_EQ(files_begin_replace(&r, (dir / "missing/words.twl").c_str()),
               ReplaceStart::cannot_write);
@@ -207,7 +198,7 @@ TEST(Files, ReplaceRefusesWhatCannotBeWritten) {
 }
 
 TEST(Files, TheNewContentHasNoNameUntilItIsComplete) {
-    TempDir dir;
+    Folder dir;
     const std::string target = dir / "words.twl";
     write_file(target, "old\t1\n");
     Replacement r;
@@ -226,7 +217,7 @@ TEST(Files, ANamedTemporaryFileIsRemovedOnTermIntAndHup) {
     files_use_named_temporaries(1);
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
-        TempDir dir;
+        Folder dir;
         const std::string target = dir / "words.twl";
         write_file(target, "old\t1\n");
         const pid_t pid = ::fork();
@@ -253,7 +244,7 @@ TEST(Files, ANamedTemporaryFileIsRemovedOnTermIntAndHup) {
 TEST(Files, ALongNameGetsATemporaryNameNoLongerThanItself) {
     for (const std::size_t length : {246u, 250u, 255u}) {
         SCOPED_TRACE(length);
-        TempDir dir;
+        Folder dir;
         const std::string target = (dir.path / std::string(length, 'w')).string();
         for (const int named : {0, 1}) {
             files_use_named_temporaries(named);
@@ -266,7 +257,7 @@ TEST(Files, ALongNameGetsATemporaryNameNoLongerThanItself) {
 }
 
 TEST(Files, ASecondReplacementWaitsForTheFirstAndSeesItsResult) {
-    TempDir dir;
+    Folder dir;
     const std::string target = dir / "words.twl";
     write_file(target, "old\n");
     Replacement first;
@@ -295,7 +286,7 @@ TEST(Files, ASecondReplacementWaitsForTheFirstAndSeesItsResult) {
 }
 
 TEST(Files, ReplaceFailsCleanlyWhenNoStreamCanBeHad) {
-    TempDir dir;
+    Folder dir;
     const std::string target = dir / "words.twl";
     write_file(target, "old\t1\n");
     for (const int named : {0, 1}) {
@@ -318,7 +309,7 @@ TEST(Files, ReplaceFailsCleanlyWhenNoStreamCanBeHad) {
 }
 
 TEST(Files, AbandonedReplacementLeavesTheTargetUntouched) {
-    TempDir dir;
+    Folder dir;
     const std::string target = dir / "words.twl";
     write_file(target, "old\t1\n");
     Replacement r;
@@ -339,7 +330,7 @@ TEST(Files, FailedWritesKeepTheOldFile) {
     // two names fails before its old content is touched.
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked);
-        TempDir dir;
+        Folder dir;
         const std::string target = dir / "words.twl";
         write_file(target, "old\t1\n");
         if (linked) fs::create_hard_link(target, dir / "other.twl");

@@ -5,12 +5,24 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 namespace test_util {
+
+// A fresh temporary folder, removed with everything in it at the end of its scope.
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        char name[] = "/tmp/spelvane-test-XXXXXX";
+        path = ::mkdtemp(name);
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::string operator/(const char* name) const { return (path / name).string(); }
+};
 
 // The whole file as bytes; empty when it does not open.
 inline std::string read_file(const std::string& name) {
