@@ -69,7 +69,10 @@ extern std::FILE* source;
 extern std::FILE* outputfile;
 extern std::array<CatcodeEntry, 256> catcodes;
 extern Token actualtoken;
-extern std::array<Mode, 100> mode_stack;
+// The last entry is room for a step that opens two modes on the top one (an optional argument
+// checked as text opens its bracket and its text at once); the overflow is reported before
+// the next step.
+extern std::array<Mode, 101> mode_stack;
 extern std::int32_t mode;  // index of the top entry of mode_stack
 extern std::array<char, 1024> wortbuffer;
 // Positions are counted in 64 bits, so that no text is long enough to make them wrap.

@@ -106,9 +106,9 @@ inline bool current_is_digit() {
 }
 
 // The stack operations check nothing: next_word's bounds checks run before every step, and
-// one step moves the top by one entry at most.
+// one step moves the top by two entries at most.
 inline void push(Mode m) {
-    assert(mode < stack_overflow_at);
+    assert(mode <= stack_overflow_at);
     ++mode;
     mode_stack[static_cast<std::size_t>(mode)] = m;
 }

@@ -47,7 +47,7 @@ struct ArgumentState {
     std::int64_t column;
     int saved_sentence;         // the sentence flag when a checked argument began, or -1
 };
-std::array<ArgumentState, 100> argument_state{};
+std::array<ArgumentState, std::tuple_size_v<decltype(mode_stack)>> argument_state{};
 
 struct MathState {
     MathOpener opener;

@@ -5,14 +5,14 @@
 
 namespace spelvane {
 
-std::array<Mode, 100> mode_stack{};
+std::array<Mode, 101> mode_stack{};
 std::int32_t mode = stack_bottom;
 std::array<char, 1024> wortbuffer{};
 std::int32_t write_pos = word_start;
 std::int32_t letter_count = 0;
 int* sentence_flag = nullptr;
 
-static_assert(stack_overflow_at == static_cast<std::int32_t>(std::tuple_size_v<decltype(mode_stack)>) - 1);
+static_assert(stack_overflow_at == static_cast<std::int32_t>(std::tuple_size_v<decltype(mode_stack)>) - 2);
 static_assert(word_end < static_cast<std::int32_t>(std::tuple_size_v<decltype(wortbuffer)>));
 
 // Ordinary text: letters build the word; the first non-letter decides what follows.
@@ -189,7 +189,7 @@ char* next_word(int* new_sentence) {
         if (static_cast<std::uint32_t>(mode - stack_bottom) >= static_cast<std::uint32_t>(stack_overflow_at - stack_bottom)) {
             // The message texts stay byte for byte as they are.
             if (mode == stack_underflow_at) report_stack("stack underflow");
-            if (mode == stack_overflow_at) report_stack("stack overflow");
+            if (mode >= stack_overflow_at) report_stack("stack overflow");
         }
         switch (dispatch()) {
             case Step::again: break;

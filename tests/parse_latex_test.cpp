@@ -103,6 +103,17 @@ TEST(Arguments, EachLetterOfAPattern) {
     });
 }
 
+// An optional argument checked as text opens two modes in one step: at the top of the stack
+// that is an overflow like any other, and nothing is written past the stack.
+TEST(Arguments, AnOptionalTextArgumentAtTheTopOfTheStackIsAnOverflow) {
+    const std::string braces(96, '{');
+    expect_reports("command_arguments \\item:O\n",
+                   {{braces + "\\item[ab] cd \n", "1:0:stack overflow\n1:103:ab\n1:107:cd\n"}});
+    expect_reports("unknown_commands delimit\nunknown_arguments keys\n",
+                   {{braces + "\\foo[two words] cd \n",
+                     "1:0:stack overflow\n1:102:two\n1:106:words\n1:113:cd\n"}});
+}
+
 TEST(Arguments, GroupsNestAndCommentsAreCommentsInside) {
     const std::string info = "command_arguments \\label:p\n";
     expect_reports(info, {
