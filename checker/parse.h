@@ -52,8 +52,13 @@ enum class Mode : std::int32_t {
     between_mode = 14    // passing over what lies between two commands
 };
 
+// What the command lists make of an expansion text: a delimiter or a skipped command (named
+// by the text without its first and last characters), or text that goes into the word.
+enum class ExpansionRole : unsigned char { text, delimiter, skipped };
+
 struct Expansion {
     unsigned char parameter;  // the character that follows the active or escape character
+    ExpansionRole role;       // set when the info file has been read
     char* text;               // what the pair stands for, NUL-terminated
 };
 

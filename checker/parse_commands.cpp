@@ -28,17 +28,27 @@ int holds_inner_name(const Library* list, char* text) {
     return found;
 }
 
+ExpansionRole role_of(char* text) {
+    if (holds_inner_name(delimiter_com, text) != 0) return ExpansionRole::delimiter;
+    if (holds_inner_name(skipped_com, text) != 0) return ExpansionRole::skipped;
+    return ExpansionRole::text;
+}
+
+void set_roles(Expansion* expansions, std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i) expansions[i].role = role_of(expansions[i].text);
+}
+
 // Whether an escape character before the pair is the last character of the word.
 enum class Escape { absent, before };
 
 // One expansion step, for an active character and for the escape character: the pair ends
 // the word, vanishes, or is replaced by its expansion text, as the command lists say.
 Step expand(const Expansion& expansion, Escape escape) {
-    if (holds_inner_name(delimiter_com, expansion.text) != 0) {
+    if (expansion.role == ExpansionRole::delimiter) {
         if (escape == Escape::before) drop_escape();
         return end_word();
     }
-    if (holds_inner_name(skipped_com, expansion.text) != 0) {
+    if (expansion.role == ExpansionRole::skipped) {
         if (escape == Escape::before) drop_escape();
         return Step::again;
     }
@@ -56,50 +66,124 @@ void enter_argument_mode(Mode m) {
     if (current_is(Catcode::comment)) push(Mode::comment_mode);
 }
 
+// What the command lists make of a control word, in the order in which they are asked.
+enum class CommandKind : unsigned char {
+    begin,      // "begin" and "end" read the name of an environment
+    end,
+    between,    // begins a passage passed over; `command` names its end
+    arguments,  // has the arguments of `command`
+    delimiter,
+    skipped,
+    unknown,    // ends the word: unknown commands delimit, and it is no inner command
+    inner       // stays in the word in its command form
+};
+
+struct CommandClass {
+    const ArgumentCommand* command;
+    CommandKind kind;
+    bool no_capital;  // the next word need not begin with a capital
+};
+
+CommandClass classify(const char* name, const LibraryKey& key) {
+    CommandClass c{.command = nullptr,
+                   .kind = CommandKind::inner,
+                   .no_capital = library_find_key(no_capital_com, key) != 0};
+    if (std::strcmp(name, "begin") == 0) {
+        c.kind = CommandKind::begin;
+    } else if (std::strcmp(name, "end") == 0) {
+        c.kind = CommandKind::end;
+    } else if ((c.command = arguments_of(between_com, key)) != nullptr) {
+        c.kind = CommandKind::between;
+    } else if ((c.command = arguments_of(argument_com, key)) != nullptr) {
+        c.kind = CommandKind::arguments;
+    } else if (library_find_key(delimiter_com, key) != 0) {
+        c.kind = CommandKind::delimiter;
+    } else if (library_find_key(skipped_com, key) != 0) {
+        c.kind = CommandKind::skipped;
+    } else if (delimit_unknown_commands && library_find_key(inner_com, key) == 0) {
+        c.kind = CommandKind::unknown;
+    }
+    return c;
+}
+
+// The control words met in the text with what the lists make of them: a text uses a few
+// hundred names over and over, and each would be looked up in six lists every time. A slot
+// holds a name of up to short_name bytes; a longer one is looked up each time.
+class KnownCommands {
+public:
+    void clear() { slots_.fill(Slot{}); }
+    CommandClass of(const char* name, std::size_t length) {
+        const LibraryKey key = library_key(name, length);
+        if (length > short_name) return classify(name, key);
+        Slot& s = slots_[key.hash & mask];
+        if (s.filled && s.hash == key.hash && s.length == length &&
+            std::memcmp(s.name, name, length) == 0) {
+            return s.answer;
+        }
+        s = {.hash = key.hash,
+             .length = static_cast<unsigned char>(length),
+             .filled = true,
+             .name = {},
+             .answer = classify(name, key)};
+        std::memcpy(s.name, name, length);
+        return s.answer;
+    }
+
+private:
+    static constexpr std::size_t short_name = 22;
+    static constexpr std::uint32_t mask = 1023;
+    struct Slot {
+        std::uint32_t hash;
+        unsigned char length;
+        bool filled;
+        char name[short_name];
+        CommandClass answer;
+    };
+    std::array<Slot, mask + 1> slots_{};
+};
+KnownCommands known_commands;
+
+// The control symbols: whether the next word may begin small after one, and its arguments.
+std::array<bool, 256> symbol_no_capital{};
+std::array<const ArgumentCommand*, 256> symbol_arguments{};
+
 Step read_command() {
     std::array<char, name_size> command_name;
     const std::size_t length = read_name(command_name);
     const char* name = command_name.data();
-    // The name is looked up in several lists: its hash is made once.
-    const LibraryKey key = library_key(name, length);
-    if (library_find_key(no_capital_com, key) != 0) *sentence_flag = 0;
-    if (std::strcmp(name, "begin") == 0) {
-        environment_line = escape_line;
-        environment_column = escape_column;
-        enter_argument_mode(Mode::begin_mode);
-        return Step::again;
-    }
-    if (std::strcmp(name, "end") == 0) {
-        enter_argument_mode(Mode::end_mode);
-        return Step::again;
-    }
-    if (const ArgumentCommand* command = arguments_of(between_com, key); command != nullptr) {
-        pop();
-        drop_escape();
-        return begin_between(*command);
-    }
-    if (const ArgumentCommand* command = arguments_of(argument_com, key); command != nullptr) {
-        pop();
-        drop_escape();
-        if (actualtoken.character == '*') consume();  // a starred form takes the same arguments
-        return begin_arguments(*command, escape_line, escape_column);
-    }
-    if (library_find_key(delimiter_com, key) != 0) {
-        pop();
-        drop_escape();
-        return end_word();
-    }
-    if (library_find_key(skipped_com, key) != 0) {
-        replace(Mode::space_mode);
-        drop_escape();
-        return Step::again;
-    }
-    if (delimit_unknown_commands && library_find_key(inner_com, key) == 0) {
-        pop();
-        drop_escape();
-        // TeX passes over the blanks after a control word: a mark after them has none before.
-        while (current_is(Catcode::space)) consume();
-        return skip_key_arguments ? begin_key_arguments() : end_word();
+    const CommandClass command = known_commands.of(name, length);
+    if (command.no_capital) *sentence_flag = 0;
+    switch (command.kind) {
+        case CommandKind::begin:
+            environment_line = escape_line;
+            environment_column = escape_column;
+            enter_argument_mode(Mode::begin_mode);
+            return Step::again;
+        case CommandKind::end: enter_argument_mode(Mode::end_mode); return Step::again;
+        case CommandKind::between:
+            pop();
+            drop_escape();
+            return begin_between(*command.command);
+        case CommandKind::arguments:
+            pop();
+            drop_escape();
+            if (actualtoken.character == '*') consume();  // a starred form takes the same arguments
+            return begin_arguments(*command.command, escape_line, escape_column);
+        case CommandKind::delimiter:
+            pop();
+            drop_escape();
+            return end_word();
+        case CommandKind::skipped:
+            replace(Mode::space_mode);
+            drop_escape();
+            return Step::again;
+        case CommandKind::unknown:
+            pop();
+            drop_escape();
+            // TeX passes over the blanks after a control word: a mark after them has none before.
+            while (current_is(Catcode::space)) consume();
+            return skip_key_arguments ? begin_key_arguments() : end_word();
+        case CommandKind::inner: break;
     }
     for (const char* p = name; *p != '\0'; ++p) append(static_cast<unsigned char>(*p));
     append('@');
@@ -132,11 +216,8 @@ Step control_symbol_step() {
                           escape_column);
     }
     if (current_is(Catcode::end_of_file)) return Step::again;
-    const char symbol[2] = {static_cast<char>(c), '\0'};
-    if (no_capital_com->node_count > 0 && library_find_entry(no_capital_com, symbol) != 0)
-        *sentence_flag = 0;
-    if (argument_com->node_count == 0) return Step::again;
-    const ArgumentCommand* command = arguments_of(argument_com, symbol);
+    if (symbol_no_capital[c]) *sentence_flag = 0;
+    const ArgumentCommand* command = symbol_arguments[c];
     if (command == nullptr) return Step::again;
     pop();
     drop_escape();
@@ -188,6 +269,20 @@ Accent accent_step() {
 }
 
 }  // namespace
+
+void prepare_commands() {
+    for (const ActiveDef* def = active_defs; def != nullptr; def = def->next)
+        set_roles(def->expansions, def->count);
+    set_roles(escape_def->expansions, escape_def->count);
+    for (Expansion* own : letter_expansions)
+        if (own != nullptr) set_roles(own, 1);
+    for (std::size_t c = 0; c < 256; ++c) {
+        const char symbol[2] = {static_cast<char>(c), '\0'};
+        symbol_no_capital[c] = library_find_entry(no_capital_com, symbol) != 0;
+        symbol_arguments[c] = arguments_of(argument_com, symbol);
+    }
+    known_commands.clear();
+}
 
 std::size_t read_name(std::array<char, name_size>& name) {
     std::size_t n = 0;

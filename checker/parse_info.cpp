@@ -26,7 +26,7 @@ ActiveDef* active_defs = nullptr;
 ActiveDef* escape_def = nullptr;
 const ExpansionTable* escape_expansions = nullptr;
 std::array<const ExpansionTable*, 256> active_expansions{};
-std::array<const Expansion*, 256> letter_expansions{};
+std::array<Expansion*, 256> letter_expansions{};
 CharacterSet accent_members{};
 
 namespace {
@@ -723,6 +723,7 @@ int parser_init(std::FILE* info, std::FILE* text, std::FILE* report) {
         return 0;
     }
 
+    prepare_commands();
     consume();
     reset_stack();
     return 1;

@@ -178,7 +178,7 @@ extern const ExpansionTable* escape_expansions;
 extern std::array<const ExpansionTable*, 256> active_expansions;
 // Characters that stand for an expansion of their own and take no parameter; their category
 // is active.
-extern std::array<const Expansion*, 256> letter_expansions;
+extern std::array<Expansion*, 256> letter_expansions;
 // Accent characters: an escape, an accent and a letter (also in braces) give one expansion.
 extern CharacterSet accent_members;
 
@@ -305,6 +305,11 @@ Step run_bracket_mode();
 // The punctuation step of other_mode and the extra-space check of space_mode.
 Step punctuation_step();
 void check_extra_space();
+
+// The answers of the command lists that never change while the text is read: the role of
+// every expansion, the control symbols, and a fresh table of the control words met. Called
+// when the info file has been read.
+void prepare_commands();
 
 // Reads a run of letters into the name; a name keeps its first 255 characters, the rest of
 // the run is read and dropped. Returns the length of the name kept.
