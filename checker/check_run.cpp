@@ -2,6 +2,7 @@
 // every word of the text up, reports and collects the unknown ones, and writes the output
 // word list; with -e a run that reported anything ends with 2.
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -93,30 +94,47 @@ bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FI
 // list never changes during the check.
 class FoundWords {
 public:
+    // The key's word lies in the word buffer, which has text_size bytes readable from it.
     bool holds(const LibraryKey& k) const {
         const Slot& s = slots_[k.hash & mask];
-        return s.hash == k.hash && s.length == k.length && k.length < text_size &&
-               std::memcmp(s.text, k.word, k.length) == 0;
+        return s.hash == k.hash && s.length == k.length && same_text(s.text, k.word, k.length);
     }
     void keep(const LibraryKey& k) {
-        if (k.length >= text_size) return;
+        if (k.length > text_size) return;
         Slot& s = slots_[k.hash & mask];
         s.hash = k.hash;
-        s.length = static_cast<unsigned char>(k.length);
+        s.length = static_cast<std::uint32_t>(k.length);
         std::memcpy(s.text, k.word, k.length);
     }
 
 private:
-    static constexpr std::size_t text_size = 27;
+    static constexpr std::size_t text_size = 24;
     static constexpr std::uint32_t mask = 4095;
     struct Slot {
         std::uint32_t hash;
-        unsigned char length;  // 0 for a slot never filled: the empty word is never handed out
+        std::uint32_t length;  // 0 for a slot never filled: the empty word is never handed out
         char text[text_size];
     };
+    // The first n bytes, n at most text_size, compared eight at a time; a longer word is never
+    // kept, so its length never matches.
+    static bool same_text(const char* a, const char* b, std::size_t n) {
+        for (std::size_t i = 0; i < text_size; i += 8) {
+            if (i >= n) return true;
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            std::uint64_t d = x ^ y;
+            if (n - i < 8) {  // only the bytes of the word: the first ones in memory
+                const std::uint64_t low = (std::uint64_t{1} << (8 * (n - i))) - 1;
+                d &= std::endian::native == std::endian::little ? low : ~(~std::uint64_t{0} >> (8 * (n - i)));
+            }
+            if (d != 0) return false;
+        }
+        return true;
+    }
     std::array<Slot, mask + 1> slots_{};
 };
-
 // The main loop: every word of the text is looked up, in the word lists and then in the
 // dictionary (null without -d); the unknown ones are reported and collected in found_not (null
 // with -n). Report lines go to `report_to`: with the dictionary its queue, from which they reach

@@ -328,6 +328,16 @@ bool is_letter_byte(int c) {
 // its letter case or with a capital first letter, and, unless it is made of marks only, as a
 // whole word.
 bool spelled_here(const char* abbreviation, std::size_t length, std::size_t at, bool has_letters) {
+    // Mostly the abbreviation and a byte on either side lie in the reader's buffer: compared
+    // there in place. The current token's own byte is the one before text_pos.
+    const std::size_t current = text_pos - 1;
+    if (text_pos > at + 1 && current - at + length < text_end) {
+        const unsigned char* p = text_buffer.data() + (current - at);
+        const int first = static_cast<unsigned char>(abbreviation[0]);
+        if (p[0] != first && p[0] != ascii_upper(first)) return false;
+        if (std::memcmp(p + 1, abbreviation + 1, length - 1) != 0) return false;
+        return !has_letters || (!is_letter_byte(p[-1]) && !is_letter_byte(p[length]));
+    }
     const auto start = -static_cast<std::ptrdiff_t>(at);
     for (std::size_t k = 0; k < length; ++k) {
         const int c = byte_at(start + static_cast<std::ptrdiff_t>(k));
