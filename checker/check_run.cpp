@@ -88,32 +88,56 @@ bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FI
     return collected;
 }
 
-// The words found last, by their hash: the frequent words of a text, which are most of its
-// words, are found here, in memory the check uses all the time, without a look into the main
-// word list, whose records lie anywhere in memory. Only found words are kept: the main word
-// list never changes during the check.
-class FoundWords {
+// What the main word list says of the words met last, by their hash: the frequent words of a
+// text, which are most of its words, are answered here, in memory the check uses all the
+// time, without a look into the main word list, whose slots and records lie anywhere in
+// memory. The main word list never changes during the check, so its answers stay true. Four
+// words share a set, the one asked last in front; a word that comes in puts out the one
+// asked longest ago.
+class RecentWords {
 public:
+    enum class Answer { absent, unknown, known };
+
     // The key's word lies in the word buffer, which has text_size bytes readable from it.
-    bool holds(const LibraryKey& k) const {
-        const Slot& s = slots_[k.hash & mask];
-        return s.hash == k.hash && s.length == k.length && same_text(s.text, k.word, k.length);
+    Answer find(const LibraryKey& k) {
+        Entry* const set = sets_[k.hash & set_mask].entries;
+        for (std::size_t i = 0; i < ways; ++i) {
+            Entry& e = set[i];
+            if (e.hash != k.hash || e.length != k.length || !same_text(e.text, k.word, k.length)) {
+                continue;
+            }
+            const Answer answer = e.known != 0 ? Answer::known : Answer::unknown;
+            if (i > 0) {
+                const Entry asked = e;
+                for (std::size_t j = i; j > 0; --j) set[j] = set[j - 1];
+                set[0] = asked;
+            }
+            return answer;
+        }
+        return Answer::absent;
     }
-    void keep(const LibraryKey& k) {
+    void keep(const LibraryKey& k, bool known) {
         if (k.length > text_size) return;
-        Slot& s = slots_[k.hash & mask];
-        s.hash = k.hash;
-        s.length = static_cast<std::uint32_t>(k.length);
-        std::memcpy(s.text, k.word, k.length);
+        Entry* const set = sets_[k.hash & set_mask].entries;
+        for (std::size_t j = ways - 1; j > 0; --j) set[j] = set[j - 1];
+        set[0].hash = k.hash;
+        set[0].length = static_cast<unsigned char>(k.length);
+        set[0].known = known ? 1 : 0;
+        std::memcpy(set[0].text, k.word, k.length);
     }
 
 private:
     static constexpr std::size_t text_size = 24;
-    static constexpr std::uint32_t mask = 4095;
-    struct Slot {
+    static constexpr std::size_t ways = 4;
+    static constexpr std::uint32_t set_mask = 4095;
+    struct Entry {
         std::uint32_t hash;
-        std::uint32_t length;  // 0 for a slot never filled: the empty word is never handed out
+        unsigned char length;  // 0 for an entry never filled: the empty word is never handed out
+        unsigned char known;
         char text[text_size];
+    };
+    struct alignas(64) Set {
+        Entry entries[ways];
     };
     // The first n bytes, n at most text_size, compared eight at a time; a longer word is never
     // kept, so its length never matches.
@@ -133,8 +157,9 @@ private:
         }
         return true;
     }
-    std::array<Slot, mask + 1> slots_{};
+    std::array<Set, set_mask + 1> sets_{};
 };
+
 // The main loop: every word of the text is looked up, in the word lists and then in the
 // dictionary (null without -d); the unknown ones are reported and collected in found_not (null
 // with -n). Report lines go to `report_to`: with the dictionary its queue, from which they reach
@@ -145,8 +170,8 @@ bool check_words(const Options& options, const Library* known, HunspellDictionar
     bool collected = true;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
     std::array<char, sizeof wortbuffer> as_written;
-    static FoundWords found;  // 128 KiB: kept out of the stack
-    found = FoundWords{};
+    static RecentWords recent;  // 512 KiB: kept out of the stack
+    recent = RecentWords{};
     while (char* word = next_word(&new_sentence)) {
         if (options.first_checking && new_sentence == 1) {
             new_sentence = 0;
@@ -160,11 +185,13 @@ bool check_words(const Options& options, const Library* known, HunspellDictionar
         if (dictionary != nullptr) std::strcpy(as_written.data(), word);
         const std::size_t length = options.case_sensitive ? std::strlen(word) : lowercase(word);
         const LibraryKey key = library_key(word, length);
-        if (found.holds(key)) continue;
-        if (library_find_key(known, key) != 0) {
-            found.keep(key);
-            continue;
+        RecentWords::Answer listed = recent.find(key);
+        if (listed == RecentWords::Answer::absent) {
+            const bool in_list = library_find_key(known, key) != 0;
+            recent.keep(key, in_list);
+            listed = in_list ? RecentWords::Answer::known : RecentWords::Answer::unknown;
         }
+        if (listed == RecentWords::Answer::known) continue;
         if (dictionary != nullptr) {
             // A word already collected only counts up, whatever waits before it.
             const bool may_pass = found_not == nullptr || library_find_entry(found_not, word) != 0;

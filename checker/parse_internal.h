@@ -93,6 +93,44 @@ inline void read_token(Token& token) {
 
 inline void consume() { read_token(actualtoken); }
 
+// `while (keep_going(actualtoken)) consume();`, with the same columns, line ends and tokens,
+// but taken straight from the reader's buffer in locals. The reader itself reads on at the
+// end of the buffer and at a Ctrl-Z.
+template <class KeepGoing>
+inline void consume_while(KeepGoing keep_going) {
+    while (keep_going(actualtoken)) {
+        std::size_t pos = text_pos;
+        const std::size_t end = text_end;
+        std::int64_t column = actkolnummer;
+        std::int64_t lines = zeilenoffset;
+        Token token = actualtoken;
+        bool stopped = false;
+        while (pos < end) {
+            const unsigned char c = text_buffer[pos];
+            if (c == ctrl_z) break;
+            ++pos;
+            ++column;
+            if (c == newline) {
+                column = 0;
+                ++lines;
+            }
+            const CatcodeEntry& entry = catcodes[c];
+            if (entry.catcode == Catcode::ignored) continue;
+            token = entry;
+            if (!keep_going(token)) {
+                stopped = true;
+                break;
+            }
+        }
+        text_pos = pos;
+        actkolnummer = column;
+        zeilenoffset = lines;
+        actualtoken = token;
+        if (stopped) return;
+        consume();
+    }
+}
+
 // The one place where the line number moves on.
 inline void fold() {
     zeilennummer += zeilenoffset;

@@ -67,7 +67,9 @@ void pass_escaped() {
 }
 
 void pass_comment() {
-    while (!current_is(Catcode::endofline) && !current_is(Catcode::end_of_file)) consume();
+    consume_while([](const Token& t) {
+        return t.catcode != Catcode::endofline && t.catcode != Catcode::end_of_file;
+    });
 }
 
 // At an end of line inside a passed-over argument or math: 1 when an empty line follows,
@@ -113,6 +115,20 @@ bool optional_ahead() {
     }
 }
 
+// The categories that a passed-over group takes along one by one.
+bool counts_for_nothing(Catcode c) {
+    switch (c) {
+        case Catcode::letter:
+        case Catcode::mathshift:
+        case Catcode::alignmenttab:
+        case Catcode::space:
+        case Catcode::other:
+        case Catcode::active:
+        case Catcode::ignored: return true;
+        default: return false;
+    }
+}
+
 // Passes over a brace group (the current token is its opening brace) or an optional
 // argument (the current token is its "["), up to the brace that closes the group or the "]"
 // outside braces. Escaped characters and comments count for nothing.
@@ -141,13 +157,19 @@ Skip skip_balanced(bool bracket) {
             case Catcode::space:
             case Catcode::other:
             case Catcode::active:
-            case Catcode::ignored:
+            case Catcode::ignored: {
                 if (bracket && depth == 0 && actualtoken.character == ']') {
                     consume();
                     return Skip::closed;
                 }
+                // The run of characters that count for nothing here.
+                const bool closer_counts = bracket && depth == 0;
                 consume();
+                consume_while([closer_counts](const Token& t) {
+                    return counts_for_nothing(t.catcode) && !(closer_counts && t.character == ']');
+                });
                 break;
+            }
         }
     }
 }

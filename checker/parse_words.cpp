@@ -106,7 +106,9 @@ Step run_text_mode() {
 }
 
 Step run_space_mode() {
-    while (current_is(Catcode::space) || current_is(Catcode::endofline)) consume();
+    consume_while([](const Token& t) {
+        return t.catcode == Catcode::space || t.catcode == Catcode::endofline;
+    });
     if (current_is(Catcode::end_of_file)) return Step::end_of_text;
     fold();
     check_extra_space();
@@ -125,10 +127,10 @@ Step run_other_mode() {
 }
 
 Step run_comment_mode() {
-    while (!current_is(Catcode::endofline)) {
-        if (current_is(Catcode::end_of_file)) return Step::end_of_text;
-        consume();
-    }
+    consume_while([](const Token& t) {
+        return t.catcode != Catcode::endofline && t.catcode != Catcode::end_of_file;
+    });
+    if (current_is(Catcode::end_of_file)) return Step::end_of_text;
     // Another character made endofline ends the comment but is no line of the text.
     if (actualtoken.character == newline) fold();
     pop();
@@ -139,7 +141,12 @@ Step run_comment_mode() {
 namespace {
 
 Step dispatch() {
-    switch (mode_stack[static_cast<std::size_t>(mode)]) {
+    const Mode top = mode_stack[static_cast<std::size_t>(mode)];
+    // Text and blanks take turns with every word: asked first, in branches of their own,
+    // which the processor foresees better than the jump of the switch.
+    if (top == Mode::text_mode) return run_text_mode();
+    if (top == Mode::space_mode) return run_space_mode();
+    switch (top) {
         case Mode::text_mode: return run_text_mode();
         case Mode::escape_mode: return run_escape_mode();
         case Mode::begin_mode: return run_begin_mode();
