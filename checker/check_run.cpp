@@ -95,6 +95,8 @@ bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FI
 // words share a set, the one asked last in front; a word that comes in puts out the one
 // asked longest ago.
 class RecentWords {
+    struct Entry;
+
 public:
     enum class Answer { absent, unknown, known };
 
@@ -116,14 +118,19 @@ public:
         }
         return Answer::absent;
     }
-    void keep(const LibraryKey& k, bool known) {
-        if (k.length > text_size) return;
+    // A new entry for the word, its answer to be given with answer(); null for a word too long.
+    Entry* enter(const LibraryKey& k) {
+        if (k.length > text_size) return nullptr;
         Entry* const set = sets_[k.hash & set_mask].entries;
         for (std::size_t j = ways - 1; j > 0; --j) set[j] = set[j - 1];
         set[0].hash = k.hash;
         set[0].length = static_cast<unsigned char>(k.length);
-        set[0].known = known ? 1 : 0;
+        set[0].known = 0;
         std::memcpy(set[0].text, k.word, k.length);
+        return &set[0];
+    }
+    static void answer(Entry* e, bool known) {
+        if (e != nullptr) e->known = known ? 1 : 0;
     }
 
 private:
@@ -181,17 +188,20 @@ bool check_words(const Options& options, const Library* known, HunspellDictionar
                             "capital letter expected after presumed end of sentence");
             }
         }
+        // The table is asked with the word as written: a word met before is not lower-cased
+        // again.
+        const LibraryKey written = library_key(word, word_length());
+        const RecentWords::Answer listed = recent.find(written);
+        if (listed == RecentWords::Answer::known) continue;
+        auto* const entry = listed == RecentWords::Answer::absent ? recent.enter(written) : nullptr;
         // The dictionary gets the word as the author wrote it: German nouns keep their capital.
         if (dictionary != nullptr) std::strcpy(as_written.data(), word);
-        const std::size_t length = options.case_sensitive ? std::strlen(word) : lowercase(word);
-        const LibraryKey key = library_key(word, length);
-        RecentWords::Answer listed = recent.find(key);
+        const std::size_t length = options.case_sensitive ? written.length : lowercase(word);
         if (listed == RecentWords::Answer::absent) {
-            const bool in_list = library_find_key(known, key) != 0;
-            recent.keep(key, in_list);
-            listed = in_list ? RecentWords::Answer::known : RecentWords::Answer::unknown;
+            const bool in_list = library_find_key(known, library_key(word, length)) != 0;
+            RecentWords::answer(entry, in_list);
+            if (in_list) continue;
         }
-        if (listed == RecentWords::Answer::known) continue;
         if (dictionary != nullptr) {
             // A word already collected only counts up, whatever waits before it.
             const bool may_pass = found_not == nullptr || library_find_entry(found_not, word) != 0;

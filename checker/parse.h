@@ -111,6 +111,8 @@ int parser_init(std::FILE* info, std::FILE* text, std::FILE* report);
 // The next word of the text in wortbuffer, valid until the next call, or null at the end.
 // Sets *new_sentence to 1 when a sentence has ended before the word.
 char* next_word(int* new_sentence);
+// The length of the word that next_word handed out last.
+std::size_t word_length();
 // Releases the tables of init_parser.
 void exit_parser();
 // 1 when reading the text failed (as opposed to reaching its end).

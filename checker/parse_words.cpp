@@ -1,5 +1,8 @@
 // Word extraction: next_word with its word buffer and mode stack, the checks made before
 // every step, and the text-level modes (ordinary text, blanks, other characters, comments).
+#include <cassert>
+#include <cstring>
+
 #include "parse_internal.h"
 #include "report.h"
 
@@ -172,6 +175,13 @@ void report_stack(const char* message) {
 }
 
 }  // namespace
+
+std::size_t word_length() {
+    // Every word handed out ends at the write position: a word never holds a NUL byte.
+    const auto length = static_cast<std::size_t>(write_pos - word_start);
+    assert(std::strlen(wortbuffer.data() + word_start) == length);
+    return length;
+}
 
 char* next_word(int* new_sentence) {
     sentence_flag = new_sentence;
