@@ -284,6 +284,9 @@ Group group_ahead() {
     std::ptrdiff_t at = 0;
     const auto entry_at = [](std::ptrdiff_t offset) -> CatcodeEntry {
         if (offset == 0) return actualtoken;
+        // Mostly the byte is in the buffer already: taken there, as byte_at would give it.
+        if (const std::size_t i = text_pos - 1 + static_cast<std::size_t>(offset); i < text_end)
+            return catcodes[text_buffer[i]];
         const int c = byte_at(offset);
         return catcodes[static_cast<std::size_t>(c < 0 ? 0 : c)];
     };
