@@ -87,15 +87,15 @@ LibrarySlot* slot_for(const LibraryIndex* index, const LibraryKey& k) {
     }
 }
 
-// Keeps the hash at most 70 percent full; 0 when memory for a larger table ran out. Growing
-// step by step is cheaper than one large table from the start: most words then go into a
-// table that still fits into the cache.
-int make_room(Library* lib) {
+// A hash of at least 16 slots, a power of two, that holds `words` words at most 70 percent
+// full; 0 when memory for it ran out or no such table exists, and then the old one stays.
+int grow_hash(Library* lib, std::uint64_t words) {
     LibraryIndex* const index = lib->index;
     const std::uint64_t capacity =
         index->slots == nullptr ? 0 : std::uint64_t{index->slot_mask} + 1;
-    if ((static_cast<std::uint64_t>(lib->node_count) + 1) * 10 <= capacity * 7) return 1;
-    const std::uint64_t grown = capacity == 0 ? 16 : capacity * 2;
+    if (words * 10 <= capacity * 7) return 1;
+    std::uint64_t grown = capacity == 0 ? 16 : capacity * 2;
+    while (words * 10 > grown * 7) grown *= 2;
     if (grown > (std::uint64_t{1} << 32)) return 0;
     const std::size_t bytes = static_cast<std::size_t>(grown) * sizeof(LibrarySlot);
     auto* slots = static_cast<LibrarySlot*>(heap_obtain(bytes));
@@ -115,6 +115,13 @@ int make_room(Library* lib) {
     return 1;
 }
 
+// Room in the hash for one more word; 0 when memory ran out. Growing step by step is cheaper
+// than one large table from the start: most words then go into a table that still fits into
+// the cache. A reader that knows how many words come sizes it once (library_expect).
+int make_room(Library* lib) {
+    return grow_hash(lib, static_cast<std::uint64_t>(lib->node_count) + 1);
+}
+
 // Room for one more block start; 0 when memory ran out.
 int make_block_room(LibraryIndex* index) {
     if (index->block_count < index->block_capacity) return 1;
@@ -131,15 +138,20 @@ int make_block_room(LibraryIndex* index) {
 }
 
 // A piece of the list's heap with its reference; null when memory ran out, or when the
-// references are used up; then nothing has changed.
+// references are used up; then nothing has changed. A reference reaches a limited distance
+// from the block start it names: a piece beyond it in a large block starts an entry of its own.
 void* carve(Library* lib, std::size_t size, std::uint32_t* ref) {
     LibraryIndex* const index = lib->index;
     Heap* const heap = lib->heap;
     if (size > static_cast<std::size_t>(count_max)) return nullptr;
     const auto wanted = static_cast<std::int32_t>(size);
+    const std::size_t reach = (std::size_t{1} << index->offset_bits) * heap_unit;
     // The heap opens a block exactly when the piece does not fit into the current one.
     const bool opens = wanted > heap->current_block->bytes_free;
-    if (opens) {
+    const bool starts = opens || static_cast<std::size_t>(heap->next_free -
+                                                          index->blocks[index->block_count - 1]) >=
+                                     reach;
+    if (starts) {
         if (std::uint64_t{index->block_count} >= std::uint64_t{1} << (32 - index->offset_bits)) {
             return nullptr;
         }
@@ -147,7 +159,7 @@ void* carve(Library* lib, std::size_t size, std::uint32_t* ref) {
     }
     auto* const piece = static_cast<unsigned char*>(heap_allocate(heap, wanted));
     if (piece == nullptr) return nullptr;
-    if (opens) index->blocks[index->block_count++] = piece;
+    if (starts) index->blocks[index->block_count++] = piece;
     const std::uint32_t block = index->block_count - 1;
     const auto offset = static_cast<std::uint32_t>(piece - index->blocks[block]) /
                         static_cast<std::uint32_t>(heap_unit);
@@ -218,6 +230,22 @@ void library_delete(Library* lib) {
     heap_release(lib->index->slots);
     heap_release(lib->index->blocks);
     heap_delete(lib->heap);
+}
+
+int library_expect(Library* lib, std::size_t words, std::size_t bytes) {
+    if (grow_hash(lib, static_cast<std::uint64_t>(lib->node_count) + words) == 0) return 0;
+    Heap* const heap = lib->heap;
+    constexpr std::size_t largest = std::size_t{1} << 30;
+    const std::size_t size = bytes < largest ? bytes : largest;
+    if (size <= 8 * static_cast<std::size_t>(heap->block_size) ||
+        size <= static_cast<std::size_t>(heap->current_block->bytes_free)) {
+        return 1;
+    }
+    std::uint32_t ref = 0;
+    void* const block = carve(lib, size, &ref);
+    if (block == nullptr) return 0;
+    heap_resize(heap, block, 0);  // the whole block stays free for what comes
+    return 1;
 }
 
 int library_enter_entry(Library* lib, const char* word, std::int32_t count) {

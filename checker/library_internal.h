@@ -38,6 +38,11 @@ struct LibraryIndex {
     std::int32_t offset_bits;
 };
 
+// Prepares the list for about `words` new words whose records take about `bytes`: the hash
+// is sized for them at once, and when they need many blocks of the heap, one block takes them
+// all. 0 when memory ran out; the list is then unchanged and still works.
+int library_expect(Library* lib, std::size_t words, std::size_t bytes);
+
 inline void* library_piece(const LibraryIndex* index, std::uint32_t ref) {
     const std::uint32_t mask = (std::uint32_t{1} << index->offset_bits) - 1;
     return index->blocks[ref >> index->offset_bits] +
