@@ -119,7 +119,10 @@ int grow_hash(Library* lib, std::uint64_t words) {
 // than one large table from the start: most words then go into a table that still fits into
 // the cache. A reader that knows how many words come sizes it once (library_expect).
 int make_room(Library* lib) {
-    return grow_hash(lib, static_cast<std::uint64_t>(lib->node_count) + 1);
+    const std::uint64_t words = static_cast<std::uint64_t>(lib->node_count) + 1;
+    const LibraryIndex* const index = lib->index;
+    if (index->slots != nullptr && words * 10 <= (std::uint64_t{index->slot_mask} + 1) * 7) return 1;
+    return grow_hash(lib, words);
 }
 
 // Room for one more block start; 0 when memory ran out.
