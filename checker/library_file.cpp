@@ -10,6 +10,10 @@
 #include <new>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "files.h"
 #include "heap.h"
 #include "library_internal.h"
@@ -61,12 +65,12 @@ struct Reader {
     std::int64_t line;  // line ends passed, plus 1
     Pending pending;
     std::size_t live[2];  // the slots of the tokens being read, or none
-    // Eight bytes more than the Ctrl-Z behind the data, for the line scan's last step.
-    unsigned char buffer[reader_size + 1 + 8];
+    // Sixteen bytes more than the Ctrl-Z behind the data, for the line scan's last step.
+    unsigned char buffer[reader_size + 1 + 16];
 };
 
 // Enters the oldest pending entry; false when memory ran out.
-bool enter_oldest(Reader& r) {
+[[gnu::always_inline]] inline bool enter_oldest(Reader& r) {
     Pending& p = r.pending;
     const std::size_t i = p.first;
     p.first = (p.first + 1) % slots;
@@ -212,9 +216,17 @@ bool read_token(Reader& r, std::size_t i) {
 }
 
 // Where the first byte of 32 or less lies from p on: a byte that may end the word (white space,
-// the Ctrl-Z) or be one of the controls that the general steps read. Eight bytes at a time;
-// the buffer's Ctrl-Z and its padding end every search within the buffer.
+// the Ctrl-Z) or be one of the controls that the general steps read. Sixteen or eight bytes at
+// a time; the buffer's Ctrl-Z and its padding end every search within the buffer.
 const unsigned char* first_control(const unsigned char* p) {
+#ifdef __SSE2__
+    const __m128i controls = _mm_set1_epi8(0x20);
+    for (;; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int below = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, controls), v));
+        if (below != 0) return p + std::countr_zero(static_cast<unsigned>(below));
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t ones = 0x0101010101010101u;
         for (;; p += 8) {
@@ -227,6 +239,7 @@ const unsigned char* first_control(const unsigned char* p) {
     }
     while (*p > 0x20) ++p;
     return p;
+#endif
 }
 
 // The shape almost every line has, "word<TAB>count<LF>" (or CR LF) with a count of 1 to
@@ -243,7 +256,9 @@ bool take_plain_line(Reader& r, std::size_t i, std::int32_t* count) {
     if (tab == word || *tab != '\t') return false;
     const unsigned char* p = tab + 1;
     std::int32_t value = 0;
-    while (static_cast<unsigned>(*p - '0') < 10 && p - tab <= 9) value = value * 10 + (*p++ - '0');
+    for (const unsigned char* const end = p + 9; p < end && is_digit(*p); ++p) {
+        value = value * 10 + (*p - '0');
+    }
     if (value == 0) return false;  // no digits, or only zeros: the list ends here
     if (*p == '\r') ++p;
     if (*p != '\n') return false;  // also for a tenth digit, a sign or the buffer's end
@@ -310,7 +325,7 @@ int stop(Reader& r) {
 void enqueue(Reader& r, std::size_t i, std::int32_t count) {
     Pending& p = r.pending;
     p.count[i] = count;
-    p.key[i] = library_key(p.key[i].word, p.key[i].length);
+    p.key[i] = library_make_key(p.key[i].word, p.key[i].length);
     library_prefetch(r.lib, p.key[i]);
     ++p.size;
 }
