@@ -27,7 +27,9 @@ constexpr std::uint32_t first_block_capacity = 16;
 
 }  // namespace
 
-LibraryKey library_key(const char* word, std::size_t length) { return library_make_key(word, length); }
+LibraryKey library_key(const char* word, std::size_t length) {
+    return library_make_key(word, length);
+}
 
 namespace {
 
@@ -44,7 +46,8 @@ std::int32_t* count_of(const LibraryIndex* index, std::uint32_t ref) {
 }
 
 // The slot that holds the word, or the empty slot where it would go.
-[[gnu::always_inline]] inline LibrarySlot* slot_for(const LibraryIndex* index, const LibraryKey& k) {
+[[gnu::always_inline]] inline LibrarySlot* slot_for(const LibraryIndex* index,
+                                                    const LibraryKey& k) {
     std::uint32_t i = k.hash & index->slot_mask;
     for (;;) {
         LibrarySlot* const slot = &index->slots[i];
@@ -92,7 +95,8 @@ int grow_hash(Library* lib, std::uint64_t words) {
 int make_room(Library* lib) {
     const std::uint64_t words = static_cast<std::uint64_t>(lib->node_count) + 1;
     const LibraryIndex* const index = lib->index;
-    if (index->slots != nullptr && words * 10 <= (std::uint64_t{index->slot_mask} + 1) * 7) return 1;
+    const std::uint64_t capacity = std::uint64_t{index->slot_mask} + 1;
+    if (index->slots != nullptr && words * 10 <= capacity * 7) return 1;
     return grow_hash(lib, words);
 }
 
@@ -111,7 +115,8 @@ int make_block_room(LibraryIndex* index) {
     return 1;
 }
 
-// The piece of carve that starts a new entry of the block starts.
+// carve for a piece that opens a block of the heap or lies beyond the reach of the last block
+// start: the piece becomes a block start of its own.
 [[gnu::noinline]] void* carve_starting(Library* lib, std::int32_t size, std::uint32_t* ref) {
     LibraryIndex* const index = lib->index;
     if (std::uint64_t{index->block_count} >= std::uint64_t{1} << (32 - index->offset_bits)) {

@@ -95,12 +95,15 @@ bool expect_words(Reader& r) {
     if (r.start < 0 || files_identity_of(r.stream, &id) == 0 || id.size <= r.start) return true;
     constexpr std::uint64_t largest = std::uint64_t{1} << 40;
     const auto rest = std::min(static_cast<std::uint64_t>(id.size - r.start), largest);
-    const auto ends =
-        static_cast<std::uint64_t>(std::count(r.buffer, r.buffer + r.len, '\n'));
-    const std::uint64_t lines = ends * (rest / r.len) + ends * (rest % r.len) / r.len;
+    const auto ends = static_cast<std::uint64_t>(std::count(r.buffer, r.buffer + r.len, '\n'));
+    // First lines much shorter than the rest must not make a hash far larger than the file:
+    // no more than a word for every eight bytes is expected.
+    const std::uint64_t lines =
+        std::min(ends * (rest / r.len) + ends * (rest % r.len) / r.len, rest / 8);
     // A record is at most its line, the room of its count and the rounding.
     const std::uint64_t bytes = rest + lines * (sizeof(LibraryRecord) + heap_unit);
-    return library_expect(r.lib, static_cast<std::size_t>(lines), static_cast<std::size_t>(bytes)) != 0;
+    return library_expect(r.lib, static_cast<std::size_t>(lines),
+                          static_cast<std::size_t>(bytes)) != 0;
 }
 
 bool fill(Reader& r) {
@@ -242,16 +245,18 @@ const unsigned char* first_control(const unsigned char* p) {
 #endif
 }
 
-// The shape almost every line has, "word<TAB>count<LF>" (or CR LF) with a count of 1 to
-// 999999999, whole in the buffer: its word as the key of slot i and its count, and reading
-// goes on behind its line end. false, with nothing read, for anything else (a count that
-// ends the list among it), which the general steps then read the same way.
+// The shape almost every line has, "word<TAB>count" with a count of 1 to 999999999 and a line
+// end behind it (LF or CR LF), whole in the buffer: its word as the key of slot i and its
+// count. Reading then stands at its line end, where the general steps leave a count, and the
+// line end before the word (the previous line's) is passed. false, with nothing read, for
+// anything else (a count that ends the list too), which the general steps then read.
 bool take_plain_line(Reader& r, std::size_t i, std::int32_t* count) {
-    if (r.buffer[r.pos] == '\n') {  // the general steps leave the line end of a count
-        ++r.pos;
-        ++r.line;
+    const unsigned char* word = r.buffer + r.pos;
+    std::int64_t ends = 0;
+    if (word[0] == '\n' || (word[0] == '\r' && word[1] == '\n')) {
+        word += word[0] == '\n' ? 1 : 2;
+        ends = 1;
     }
-    const unsigned char* const word = r.buffer + r.pos;
     const unsigned char* const tab = first_control(word);
     if (tab == word || *tab != '\t') return false;
     const unsigned char* p = tab + 1;
@@ -260,14 +265,14 @@ bool take_plain_line(Reader& r, std::size_t i, std::int32_t* count) {
         value = value * 10 + (*p - '0');
     }
     if (value == 0) return false;  // no digits, or only zeros: the list ends here
-    if (*p == '\r') ++p;
-    if (*p != '\n') return false;  // also for a tenth digit, a sign or the buffer's end
+    // Also for a tenth digit, a sign or the buffer's end:
+    if (p[0] != '\n' && (p[0] != '\r' || p[1] != '\n')) return false;
     LibraryKey& key = r.pending.key[i];
     key.word = reinterpret_cast<const char*>(word);
     key.length = static_cast<std::size_t>(tab - word);
     *count = value;
-    r.pos = static_cast<std::size_t>(p + 1 - r.buffer);
-    ++r.line;
+    r.pos = static_cast<std::size_t>(p - r.buffer);
+    r.line += ends;
     return true;
 }
 

@@ -365,6 +365,20 @@ TEST(Library, AWordOrWhiteSpaceOfMoreThanOneMebibyteEndsTheReading) {
     }
 }
 
+TEST(Library, TheLineEndOfAPlainLineBelongsToTheStretchOfWhiteSpaceAfterIt) {
+    for (const bool beyond : {false, true}) {
+        SCOPED_TRACE(beyond);
+        Library* lib = library_create(30000);
+        const std::string blanks((std::size_t{1} << 20) - (beyond ? 0 : 1), '\0');
+        std::FILE* f = file_with("a\t1\nb\t2\n" + blanks + "c\t3\n");
+        EXPECT_EQ(library_read(lib, f), beyond ? 0 : 1);
+        std::fclose(f);
+        EXPECT_EQ(library_find_entry(lib, "b"), 1);
+        EXPECT_EQ(library_find_entry(lib, "c"), beyond ? 0 : 1);
+        library_delete(lib);
+    }
+}
+
 TEST(Library, AnEmptyWordIsNeverWritten) {
     Library* lib = library_of({{"", 2}, {"a", 1}});
     EXPECT_EQ(written(lib), "a\t1\nend-of-file\t-1\n");
