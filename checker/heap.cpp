@@ -15,7 +15,21 @@ int failure_countdown = 0;
 // The tests' countdown: true when this allocation is the one that must fail.
 bool fails_now() { return failure_countdown > 0 && --failure_countdown == 0; }
 
-void* system_allocate(std::size_t size) { return fails_now() ? nullptr : std::malloc(size); }
+void* system_allocate(std::size_t size) {
+    if (fails_now()) return nullptr;
+#ifdef MADV_HUGEPAGE
+    // Large pieces of memory (the hash of a long word list, a block that takes a whole list)
+    // are touched all over: on huge pages that costs a few page faults instead of one per 4 kB
+    // page, and their accesses do not also miss the address translation cache.
+    constexpr std::size_t huge = std::size_t{1} << 21;
+    if (size >= huge) {
+        void* memory = std::aligned_alloc(huge, (size + huge - 1) & ~(huge - 1));
+        if (memory != nullptr) ::madvise(memory, size, MADV_HUGEPAGE);
+        return memory;
+    }
+#endif
+    return std::malloc(size);
+}
 
 constexpr std::size_t round_size(std::size_t size) {
     return (size + static_cast<std::size_t>(heap_unit) - 1) &
@@ -99,20 +113,7 @@ void heap_delete(Heap* heap) {
     }
 }
 
-void* heap_obtain(std::size_t size) {
-#ifdef MADV_HUGEPAGE
-    // Large arrays (the hash of a long word list) are probed at random: on huge pages those
-    // probes do not also miss the address translation cache.
-    constexpr std::size_t huge = std::size_t{1} << 21;
-    if (size >= huge) {
-        if (fails_now()) return nullptr;
-        void* memory = std::aligned_alloc(huge, (size + huge - 1) & ~(huge - 1));
-        if (memory != nullptr) ::madvise(memory, size, MADV_HUGEPAGE);
-        return memory;
-    }
-#endif
-    return system_allocate(size == 0 ? 1 : size);
-}
+void* heap_obtain(std::size_t size) { return system_allocate(size == 0 ? 1 : size); }
 
 void heap_release(void* memory) { std::free(memory); }
 

@@ -32,6 +32,15 @@ Heap* heap_create(std::int32_t block_size);
 // had; the heap then stays as it was. A request larger than the block size gets a block of
 // its own.
 void* heap_allocate(Heap* heap, std::int32_t size);
+// heap_allocate for a piece that fits into the current block (`size` from 0 to its
+// bytes_free): it never opens a block and never fails.
+inline void* heap_take(Heap* heap, std::int32_t size) {
+    const std::int32_t rounded = (size + heap_unit - 1) & ~(heap_unit - 1);
+    void* const piece = heap->next_free;
+    heap->next_free += rounded;
+    heap->current_block->bytes_free -= rounded;
+    return piece;
+}
 // Shortens or lengthens the piece handed out last, in place.
 void heap_resize(Heap* heap, void* piece, std::int32_t size);
 // Releases the heap and every piece carved from it; null is ignored.

@@ -25,37 +25,10 @@ constexpr std::int32_t count_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t count_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::uint32_t first_block_capacity = 16;
 
-// Eight bytes at a time, each step mixed by a multiplication, with a final avalanche. The last
-// bytes are read as one overlapping piece, so that no step goes byte by byte.
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-    h = (h ^ v) * 0xbf58476d1ce4e5b9u;
-    return h ^ (h >> 31);
-}
-
-std::uint64_t load(const char* p, std::size_t n) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, n);
-    return v;
-}
-
 }  // namespace
 
 LibraryKey library_key(const char* word, std::size_t length) {
-    std::uint64_t h = 0x9e3779b97f4a7c15u ^ length;
-    if (length >= 8) {
-        std::size_t i = 0;
-        for (; i + 8 <= length; i += 8) h = mix(h, load(word + i, 8));
-        if (i < length) h = mix(h, load(word + length - 8, 8));
-    } else if (length >= 4) {
-        h = mix(h, load(word, 4) | load(word + length - 4, 4) << 32);
-    } else if (length > 0) {
-        const auto* u = reinterpret_cast<const unsigned char*>(word);
-        h = mix(h, std::uint64_t{u[0]} | std::uint64_t{u[length / 2]} << 8 |
-                       std::uint64_t{u[length - 1]} << 16);
-    }
-    h *= 0x94d049bb133111ebu;
-    h ^= h >> 32;
-    return {word, length, static_cast<std::uint32_t>(h)};
+    return library_make_key(word, length);
 }
 
 namespace {
@@ -73,7 +46,8 @@ std::int32_t* count_of(const LibraryIndex* index, std::uint32_t ref) {
 }
 
 // The slot that holds the word, or the empty slot where it would go.
-LibrarySlot* slot_for(const LibraryIndex* index, const LibraryKey& k) {
+[[gnu::always_inline]] inline LibrarySlot* slot_for(const LibraryIndex* index,
+                                                    const LibraryKey& k) {
     std::uint32_t i = k.hash & index->slot_mask;
     for (;;) {
         LibrarySlot* const slot = &index->slots[i];
@@ -87,15 +61,15 @@ LibrarySlot* slot_for(const LibraryIndex* index, const LibraryKey& k) {
     }
 }
 
-// Keeps the hash at most 70 percent full; 0 when memory for a larger table ran out. Growing
-// step by step is cheaper than one large table from the start: most words then go into a
-// table that still fits into the cache.
-int make_room(Library* lib) {
+// A hash of at least 16 slots, a power of two, that holds `words` words at most 70 percent
+// full; 0 when memory for it ran out or no such table exists, and then the old one stays.
+int grow_hash(Library* lib, std::uint64_t words) {
     LibraryIndex* const index = lib->index;
     const std::uint64_t capacity =
         index->slots == nullptr ? 0 : std::uint64_t{index->slot_mask} + 1;
-    if ((static_cast<std::uint64_t>(lib->node_count) + 1) * 10 <= capacity * 7) return 1;
-    const std::uint64_t grown = capacity == 0 ? 16 : capacity * 2;
+    if (words * 10 <= capacity * 7) return 1;
+    std::uint64_t grown = capacity == 0 ? 16 : capacity * 2;
+    while (words * 10 > grown * 7) grown *= 2;
     if (grown > (std::uint64_t{1} << 32)) return 0;
     const std::size_t bytes = static_cast<std::size_t>(grown) * sizeof(LibrarySlot);
     auto* slots = static_cast<LibrarySlot*>(heap_obtain(bytes));
@@ -115,6 +89,17 @@ int make_room(Library* lib) {
     return 1;
 }
 
+// Room in the hash for one more word; 0 when memory ran out. Growing step by step is cheaper
+// than one large table from the start: most words then go into a table that still fits into
+// the cache. A reader that knows how many words come sizes it once (library_expect).
+int make_room(Library* lib) {
+    const std::uint64_t words = static_cast<std::uint64_t>(lib->node_count) + 1;
+    const LibraryIndex* const index = lib->index;
+    const std::uint64_t capacity = std::uint64_t{index->slot_mask} + 1;
+    if (index->slots != nullptr && words * 10 <= capacity * 7) return 1;
+    return grow_hash(lib, words);
+}
+
 // Room for one more block start; 0 when memory ran out.
 int make_block_room(LibraryIndex* index) {
     if (index->block_count < index->block_capacity) return 1;
@@ -130,29 +115,41 @@ int make_block_room(LibraryIndex* index) {
     return 1;
 }
 
+// carve for a piece that opens a block of the heap or lies beyond the reach of the last block
+// start: the piece becomes a block start of its own.
+[[gnu::noinline]] void* carve_starting(Library* lib, std::int32_t size, std::uint32_t* ref) {
+    LibraryIndex* const index = lib->index;
+    if (std::uint64_t{index->block_count} >= std::uint64_t{1} << (32 - index->offset_bits)) {
+        return nullptr;
+    }
+    if (make_block_room(index) == 0) return nullptr;
+    auto* const piece = static_cast<unsigned char*>(heap_allocate(lib->heap, size));
+    if (piece == nullptr) return nullptr;
+    const std::uint32_t block = index->block_count++;
+    index->blocks[block] = piece;
+    *ref = block << index->offset_bits;
+    return piece;
+}
+
 // A piece of the list's heap with its reference; null when memory ran out, or when the
-// references are used up; then nothing has changed.
-void* carve(Library* lib, std::size_t size, std::uint32_t* ref) {
+// references are used up; then nothing has changed. A reference reaches a limited distance
+// from the block start it names: a piece beyond it in a large block starts an entry of its own.
+inline void* carve(Library* lib, std::size_t size, std::uint32_t* ref) {
     LibraryIndex* const index = lib->index;
     Heap* const heap = lib->heap;
     if (size > static_cast<std::size_t>(count_max)) return nullptr;
     const auto wanted = static_cast<std::int32_t>(size);
     // The heap opens a block exactly when the piece does not fit into the current one.
-    const bool opens = wanted > heap->current_block->bytes_free;
-    if (opens) {
-        if (std::uint64_t{index->block_count} >= std::uint64_t{1} << (32 - index->offset_bits)) {
-            return nullptr;
+    if (wanted <= heap->current_block->bytes_free) {
+        const std::uint32_t last = index->block_count - 1;
+        const auto offset = static_cast<std::size_t>(heap->next_free - index->blocks[last]) /
+                            static_cast<std::size_t>(heap_unit);
+        if (offset >> index->offset_bits == 0) {
+            *ref = last << index->offset_bits | static_cast<std::uint32_t>(offset);
+            return heap_take(heap, wanted);
         }
-        if (make_block_room(index) == 0) return nullptr;
     }
-    auto* const piece = static_cast<unsigned char*>(heap_allocate(heap, wanted));
-    if (piece == nullptr) return nullptr;
-    if (opens) index->blocks[index->block_count++] = piece;
-    const std::uint32_t block = index->block_count - 1;
-    const auto offset = static_cast<std::uint32_t>(piece - index->blocks[block]) /
-                        static_cast<std::uint32_t>(heap_unit);
-    *ref = block << index->offset_bits | offset;
-    return piece;
+    return carve_starting(lib, wanted, ref);
 }
 
 // Puts a new node into the built tree where a plain search tree puts it.
@@ -218,6 +215,22 @@ void library_delete(Library* lib) {
     heap_release(lib->index->slots);
     heap_release(lib->index->blocks);
     heap_delete(lib->heap);
+}
+
+int library_expect(Library* lib, std::size_t words, std::size_t bytes) {
+    if (grow_hash(lib, static_cast<std::uint64_t>(lib->node_count) + words) == 0) return 0;
+    Heap* const heap = lib->heap;
+    constexpr std::size_t largest = std::size_t{1} << 30;
+    const std::size_t size = bytes < largest ? bytes : largest;
+    if (size <= 8 * static_cast<std::size_t>(heap->block_size) ||
+        size <= static_cast<std::size_t>(heap->current_block->bytes_free)) {
+        return 1;
+    }
+    std::uint32_t ref = 0;
+    void* const block = carve(lib, size, &ref);
+    if (block == nullptr) return 0;
+    heap_resize(heap, block, 0);  // the whole block stays free for what comes
+    return 1;
 }
 
 int library_enter_entry(Library* lib, const char* word, std::int32_t count) {

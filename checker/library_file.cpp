@@ -3,12 +3,18 @@
 // tree), ending with the terminator line.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "files.h"
 #include "heap.h"
 #include "library_internal.h"
 
@@ -54,14 +60,17 @@ struct Reader {
     bool failed;        // the stream could not be read, or it is no word list
     bool full;          // a word could not be entered
     bool at_ctrl_z;     // reading stands at a Ctrl-Z
+    bool sized;         // the list has been prepared for the words to come
+    long start;         // where reading began in the file, or -1 when that is not known
     std::int64_t line;  // line ends passed, plus 1
     Pending pending;
     std::size_t live[2];  // the slots of the tokens being read, or none
-    unsigned char buffer[reader_size + 1];
+    // Sixteen bytes more than the Ctrl-Z behind the data, for the line scan's last step.
+    unsigned char buffer[reader_size + 1 + 16];
 };
 
 // Enters the oldest pending entry; false when memory ran out.
-bool enter_oldest(Reader& r) {
+[[gnu::always_inline]] inline bool enter_oldest(Reader& r) {
     Pending& p = r.pending;
     const std::size_t i = p.first;
     p.first = (p.first + 1) % slots;
@@ -77,6 +86,24 @@ bool enter_all(Reader& r) {
         if (!enter_oldest(r)) return false;
     }
     return true;
+}
+
+// The list is prepared once for the words of the rest of the file, as many as the line ends
+// of the first buffer promise for its size; false when memory ran out.
+bool expect_words(Reader& r) {
+    FileIdentity id;
+    if (r.start < 0 || files_identity_of(r.stream, &id) == 0 || id.size <= r.start) return true;
+    constexpr std::uint64_t largest = std::uint64_t{1} << 40;
+    const auto rest = std::min(static_cast<std::uint64_t>(id.size - r.start), largest);
+    const auto ends = static_cast<std::uint64_t>(std::count(r.buffer, r.buffer + r.len, '\n'));
+    // First lines much shorter than the rest must not make a hash far larger than the file:
+    // no more than a word for every eight bytes is expected.
+    const std::uint64_t lines =
+        std::min(ends * (rest / r.len) + ends * (rest % r.len) / r.len, rest / 8);
+    // A record is at most its line, the room of its count and the rounding.
+    const std::uint64_t bytes = rest + lines * (sizeof(LibraryRecord) + heap_unit);
+    return library_expect(r.lib, static_cast<std::size_t>(lines),
+                          static_cast<std::size_t>(bytes)) != 0;
 }
 
 bool fill(Reader& r) {
@@ -104,6 +131,14 @@ bool fill(Reader& r) {
         r.ended = true;
         r.failed = std::ferror(r.stream) != 0;
         return false;
+    }
+    if (!r.sized) {
+        r.sized = true;
+        if (!expect_words(r)) {
+            r.full = r.ended = true;
+            r.pos = r.len;
+            return false;
+        }
     }
     return true;
 }
@@ -183,6 +218,64 @@ bool read_token(Reader& r, std::size_t i) {
     return key.length <= longest_word;
 }
 
+// Where the first byte of 32 or less lies from p on: a byte that may end the word (white space,
+// the Ctrl-Z) or be one of the controls that the general steps read. Sixteen or eight bytes at
+// a time; the buffer's Ctrl-Z and its padding end every search within the buffer.
+const unsigned char* first_control(const unsigned char* p) {
+#ifdef __SSE2__
+    const __m128i controls = _mm_set1_epi8(0x20);
+    for (;; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int below = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, controls), v));
+        if (below != 0) return p + std::countr_zero(static_cast<unsigned>(below));
+    }
+#else
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        for (;; p += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            // The lowest marked byte is exact: borrows only run towards higher bytes.
+            const std::uint64_t below = (v - ones * 0x21) & ~v & ones * 0x80;
+            if (below != 0) return p + std::countr_zero(below) / 8;
+        }
+    }
+    while (*p > 0x20) ++p;
+    return p;
+#endif
+}
+
+// The shape almost every line has, "word<TAB>count" with a count of 1 to 999999999 and a line
+// end behind it (LF or CR LF), whole in the buffer: its word as the key of slot i and its
+// count. Reading then stands at its line end, where the general steps leave a count, and the
+// line end before the word (the previous line's) is passed. false, with nothing read, for
+// anything else (a count that ends the list too), which the general steps then read.
+bool take_plain_line(Reader& r, std::size_t i, std::int32_t* count) {
+    const unsigned char* word = r.buffer + r.pos;
+    std::int64_t ends = 0;
+    if (word[0] == '\n' || (word[0] == '\r' && word[1] == '\n')) {
+        word += word[0] == '\n' ? 1 : 2;
+        ends = 1;
+    }
+    const unsigned char* const tab = first_control(word);
+    if (tab == word || *tab != '\t') return false;
+    const unsigned char* p = tab + 1;
+    std::int32_t value = 0;
+    for (const unsigned char* const end = p + 9; p < end && is_digit(*p); ++p) {
+        value = value * 10 + (*p - '0');
+    }
+    if (value == 0) return false;  // no digits, or only zeros: the list ends here
+    // Also for a tenth digit, a sign or the buffer's end:
+    if (p[0] != '\n' && (p[0] != '\r' || p[1] != '\n')) return false;
+    LibraryKey& key = r.pending.key[i];
+    key.word = reinterpret_cast<const char*>(word);
+    key.length = static_cast<std::size_t>(tab - word);
+    *count = value;
+    r.pos = static_cast<std::size_t>(p - r.buffer);
+    r.line += ends;
+    return true;
+}
+
 // A whole number, an optional sign and digits, clamped to the signed 32-bit range; false
 // for anything else, which is a word.
 bool count_of(const LibraryKey& token, std::int32_t* count) {
@@ -233,6 +326,15 @@ int stop(Reader& r) {
     return 0;
 }
 
+// The word of slot i waits with its count; its place in the hash is fetched meanwhile.
+void enqueue(Reader& r, std::size_t i, std::int32_t count) {
+    Pending& p = r.pending;
+    p.count[i] = count;
+    p.key[i] = library_make_key(p.key[i].word, p.key[i].length);
+    library_prefetch(r.lib, p.key[i]);
+    ++p.size;
+}
+
 // The reading itself: a word, then the token after it, which is its count or the next word.
 int read_entries(Reader& r, std::int64_t* stop_line) {
     Pending& p = r.pending;
@@ -243,6 +345,11 @@ int read_entries(Reader& r, std::int64_t* stop_line) {
         const std::size_t next = (word + 1) % slots;
         r.live[0] = word;
         r.live[1] = none;
+        std::int32_t count = 1;  // a word with no number behind it counts 1
+        if (!have_word && take_plain_line(r, word, &count)) {
+            enqueue(r, word, count);
+            continue;
+        }
         if (!have_word) {
             skip_blanks(r);
             if (peek(r) == EOF) break;
@@ -250,7 +357,6 @@ int read_entries(Reader& r, std::int64_t* stop_line) {
         }
         skip_blanks(r);
         const std::int64_t count_line = r.line;
-        std::int32_t count = 1;  // a word with no number behind it counts 1
         have_word = false;
         if (peek(r) != EOF) {
             r.live[1] = next;
@@ -264,10 +370,7 @@ int read_entries(Reader& r, std::int64_t* stop_line) {
             if (stop_line != nullptr) *stop_line = stop_line_of(r, count_line);
             return r.failed ? 0 : 1;
         }
-        p.count[word] = count;
-        p.key[word] = library_key(p.key[word].word, p.key[word].length);
-        library_prefetch(r.lib, p.key[word]);
-        ++p.size;
+        enqueue(r, word, count);
         // The token after the word, when it is the next word, lies in the next slot already.
     }
     if (r.failed || r.full) return stop(r);
@@ -284,7 +387,8 @@ int library_read(Library* lib, std::FILE* stream) {
 }
 
 int library_read_noting_stop(Library* lib, std::FILE* stream, std::int64_t* stop_line) {
-    Reader r{stream, lib, 0, 0, false, false, false, false, 1, {}, {none, none}, {ctrl_z}};
+    Reader r{stream, lib, 0, 0, false, false, false, false, false, std::ftell(stream), 1, {},
+             {none, none}, {ctrl_z}};
     if (stop_line != nullptr) *stop_line = 0;
     try {
         return read_entries(r, stop_line);

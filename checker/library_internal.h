@@ -5,10 +5,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "library.h"
 
 namespace spelvane {
+
+// library_key itself, for the readers that make a key for every word. Eight bytes at a time,
+// each step mixed by a multiplication, with a final avalanche. The last bytes are read as one
+// overlapping piece, so that no step goes byte by byte.
+inline LibraryKey library_make_key(const char* word, std::size_t length) {
+    const auto load = [](const char* p, std::size_t n) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, n);
+        return v;
+    };
+    const auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h = (h ^ v) * 0xbf58476d1ce4e5b9u;
+        return h ^ (h >> 31);
+    };
+    std::uint64_t h = 0x9e3779b97f4a7c15u ^ length;
+    if (length >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) h = mix(h, load(word + i, 8));
+        if (i < length) h = mix(h, load(word + length - 8, 8));
+    } else if (length >= 4) {
+        h = mix(h, load(word, 4) | load(word + length - 4, 4) << 32);
+    } else if (length > 0) {
+        const auto* u = reinterpret_cast<const unsigned char*>(word);
+        h = mix(h, std::uint64_t{u[0]} | std::uint64_t{u[length / 2]} << 8 |
+                       std::uint64_t{u[length - 1]} << 16);
+    }
+    h *= 0x94d049bb133111ebu;
+    h ^= h >> 32;
+    return {word, length, static_cast<std::uint32_t>(h)};
+}
 
 // A word entered while the tree does not exist: its count, and its text right behind it. The
 // records lie in the heap in the order the words were first entered, so the reference of a
@@ -37,6 +68,11 @@ struct LibraryIndex {
     std::uint32_t block_capacity;
     std::int32_t offset_bits;
 };
+
+// Prepares the list for about `words` new words whose records take about `bytes`: the hash
+// is sized for them at once, and when they need many blocks of the heap, one block takes them
+// all. 0 when memory ran out; the list is then unchanged and still works.
+int library_expect(Library* lib, std::size_t words, std::size_t bytes);
 
 inline void* library_piece(const LibraryIndex* index, std::uint32_t ref) {
     const std::uint32_t mask = (std::uint32_t{1} << index->offset_bits) - 1;

@@ -60,6 +60,22 @@ TEST(Heap, RequestEqualToTheRoomLeftIsServedFromTheCurrentBlock) {
     heap_delete(heap);
 }
 
+TEST(Heap, TakingAPieceThatFitsIsAllocatingIt) {
+    Heap* allocated = heap_create(64);
+    Heap* taken = heap_create(64);
+    for (const std::int32_t size : {1, 0, heap_unit, heap_unit + 1, 3 * heap_unit - 1}) {
+        SCOPED_TRACE(size);
+        const void* a = heap_allocate(allocated, size);
+        const void* t = heap_take(taken, size);
+        EXPECT_EQ(offset(allocated, a), offset(taken, t));
+        EXPECT_EQ(allocated->next_free - static_cast<const unsigned char*>(a),
+                  taken->next_free - static_cast<const unsigned char*>(t));
+        EXPECT_EQ(allocated->current_block->bytes_free, taken->current_block->bytes_free);
+    }
+    heap_delete(allocated);
+    heap_delete(taken);
+}
+
 TEST(Heap, RoomLeftInAnEarlierBlockIsNeverUsedAgain) {
     const std::int32_t block = heap_round(500);
     Heap* heap = heap_create(500);

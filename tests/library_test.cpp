@@ -231,6 +231,96 @@ TEST(Library, ReadingAWordListFile) {
     }
 }
 
+TEST(Library, PlainLinesAndOddLinesReadAsWithBlanksForTabs) {
+    // A line "word<TAB>count<LF>" is taken straight from the reader's buffer; anything else
+    // goes the general way, which reads a blank like a tab. Every case reads the same in both
+    // forms: at the start of the file, and behind plain lines that put each of its bytes in
+    // turn at the end of the reader's buffer of 65536 bytes.
+    const std::string cases[] = {
+        "a\t1\nb\t22\n",
+        "a\t1\r\nb\t2\r\n",
+        "a\t1\rb\t2\n",
+        "a\t\nb\t2\n",
+        "a\t+3\nb\t007\n",
+        "a\t123456789\nb\t1234567890\nc\t4294967297\nd\t99999999999\n",
+        "a\t3x\nb\t1\n",
+        "a\t2\nb\t0\nc\t1\n",
+        "a\t2\nb\t-1\nc\t1\n",
+        "a\x01" "b\t2\nc\x1f\t3\n",
+        "a\t1\x1a" "b\t2\n",
+        "a\x1a\t1\n",
+        "a\t1 b\t2\t\n\n\tc\t3\n",
+        "a\t4\0b\t5\n"s,
+        "abcdefghijklmnopqrstuvwxyz0123456789\t5\nabcdefghijklmno\t6\nabcdefghijklmnop\t7\n",
+        "a\t2\na\t3",
+    };
+    constexpr std::size_t buffer_end = 65536;
+    const auto read = [](const std::string& text, std::int64_t* stop_line) {
+        Library* lib = library_create(30000);
+        std::FILE* f = file_with(text);
+        const int result = library_read_noting_stop(lib, f, stop_line);
+        std::fclose(f);
+        std::string out = std::to_string(result) + "\n" + written(lib);
+        library_delete(lib);
+        return out;
+    };
+    for (const std::string& c : cases) {
+        std::string blanks = c;
+        std::replace(blanks.begin(), blanks.end(), '\t', ' ');
+        for (std::size_t before = 0; before <= c.size(); ++before) {
+            SCOPED_TRACE(testing::Message() << c << " with " << before << " bytes in the buffer");
+            std::string filler;
+            if (before != 0) {
+                // Nine-byte lines behind one of four to twelve bytes end where the case begins.
+                const std::size_t lines = (buffer_end - before - 4) / 9;
+                filler = std::string(buffer_end - before - 9 * lines - 3, 'v') + "\t1\n";
+                for (std::size_t i = 0; i < lines; ++i) {
+                    char line[16];
+                    std::snprintf(line, sizeof line, "w%05zu\t1\n", i);
+                    filler += line;
+                }
+                ASSERT_EQ(filler.size(), buffer_end - before);
+            }
+            std::string blank_filler = filler;
+            std::replace(blank_filler.begin(), blank_filler.end(), '\t', ' ');
+            std::int64_t stop_plain = -1;
+            std::int64_t stop_blanks = -1;
+            EXPECT_EQ(read(filler + c, &stop_plain), read(blank_filler + blanks, &stop_blanks));
+            EXPECT_EQ(stop_plain, stop_blanks);
+        }
+    }
+}
+
+TEST(Library, AListReadIntoOneLargeBlockIsTheSameList) {
+    // A file that needs many blocks of the heap is read into one large block, in which each
+    // reference reaches only so far: the words, counts and tree are those of small blocks.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += "wort" + std::string(static_cast<std::size_t>(i % 37), 'x') + std::to_string(i) +
+                "\t" + std::to_string(1 + i % 5) + "\n";
+    }
+    text += "wort0\t4\nend-of-file\t-1\n";
+    std::string lists[2];
+    std::string trees[2];
+    const std::int32_t block_sizes[2] = {32, 1 << 20};
+    for (int k = 0; k < 2; ++k) {
+        Library* lib = library_create(block_sizes[k]);
+        std::FILE* f = file_with(text);
+        EXPECT_EQ(library_read(lib, f), 1);
+        std::fclose(f);
+        EXPECT_EQ(lib->node_count, 3000);
+        if (k == 0) {
+            EXPECT_GT(lib->heap->current_block->bytes_free, 32);  // one large block
+        }
+        lists[k] = written(lib);
+        trees[k] = tree_of(lib);
+        EXPECT_EQ(library_count_of(lib, "wort0"), 1 + 4);
+        library_delete(lib);
+    }
+    EXPECT_EQ(lists[0], lists[1]);
+    EXPECT_EQ(trees[0], trees[1]);
+}
+
 TEST(Library, WhereReadingStoppedWhileEntriesFollow) {
     struct Case { const char* name; std::string text; std::int64_t stop_line; std::string written; };
     const Case cases[] = {
@@ -270,6 +360,20 @@ TEST(Library, AWordOrWhiteSpaceOfMoreThanOneMebibyteEndsTheReading) {
         f = file_with("b 2" + nuls + (beyond ? "\n" : "") + "c 1");
         EXPECT_EQ(library_read(lib, f), beyond ? 0 : 1);
         std::fclose(f);
+        EXPECT_EQ(library_find_entry(lib, "c"), beyond ? 0 : 1);
+        library_delete(lib);
+    }
+}
+
+TEST(Library, TheLineEndOfAPlainLineBelongsToTheStretchOfWhiteSpaceAfterIt) {
+    for (const bool beyond : {false, true}) {
+        SCOPED_TRACE(beyond);
+        Library* lib = library_create(30000);
+        const std::string blanks((std::size_t{1} << 20) - (beyond ? 0 : 1), '\0');
+        std::FILE* f = file_with("a\t1\nb\t2\n" + blanks + "c\t3\n");
+        EXPECT_EQ(library_read(lib, f), beyond ? 0 : 1);
+        std::fclose(f);
+        EXPECT_EQ(library_find_entry(lib, "b"), 1);
         EXPECT_EQ(library_find_entry(lib, "c"), beyond ? 0 : 1);
         library_delete(lib);
     }
