@@ -15,7 +15,10 @@
 # Usage: bench/compare.sh [Spelvane binary]        (make compare builds the release binary first)
 #   COMPARE_RUNS   runs per command (default 5)     COMPARE_CORE  the core (default: the last)
 #   COMPARE_FILES  corpus files (default "en-big.tex de-all.tex")
-#   and the variables of bench/measure_env.sh (info file, word lists, corpus).
+#   COMPARE_SET    shipped (default): data/Spelvane.inf and data/german.inf with the built
+#                  english.twl and german.twl beside the binary; baseline: bench/baseline.inf
+#                  and the baseline lists of bench/measure_env.sh
+#   and the variables of bench/measure_env.sh (info file, word lists, corpus), which win.
 set -euo pipefail
 # shellcheck source=bench/measure_env.sh
 source "$(dirname "$0")/measure_env.sh"
@@ -23,6 +26,15 @@ source "$(dirname "$0")/measure_env.sh"
 binary=${1:-$(default_binary)}
 need_binary "$binary"
 binary=$(realpath "$binary")
+if [ "${COMPARE_SET:-shipped}" = shipped ]; then
+  built=$(dirname "$binary")/data
+  for f in "$built/english.twl" "$built/german.twl"; do
+    [ -s "$f" ] || { echo "compare: no $f (build the release preset, or COMPARE_SET=baseline)" >&2
+                     exit 1; }
+  done
+  : "${SPELVANE_INF_EN:=$repo_dir/data/Spelvane.inf}" "${SPELVANE_INF_DE:=$repo_dir/data/german.inf}"
+  : "${SPELVANE_LISTS_EN:=$built/english.twl}" "${SPELVANE_LISTS_DE:=$built/german.twl}"
+fi
 command -v hyperfine >/dev/null || { echo "compare: hyperfine is not installed" >&2; exit 1; }
 runs=${COMPARE_RUNS:-5}
 read -r -a files <<<"${COMPARE_FILES:-en-big.tex de-all.tex}"
@@ -32,6 +44,7 @@ mkdir -p "$work"
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "${COMPARE_CORE:-$(($(nproc) - 1))}"); fi
 echo "checker: $binary; ${pin[*]:-no taskset}; median of $runs runs; log: $work/hyperfine.log"
+echo "English: $(default_info en) $(default_lists en); German: $(default_info de) $(default_lists de)"
 echo "MB/s: bytes / median; x wc -w and aspell/x: ratios of medians; check_MB/s: start-up taken off"
 : >"$work/hyperfine.log"
 : >"$work/empty.tex"
