@@ -315,6 +315,8 @@ Step begin_math(MathOpener opener, std::int64_t line, std::int64_t column);
 // only, or one with letters written as a whole word.
 enum class Abbreviation { none, marks, word };
 Abbreviation abbreviation_here();
+// Forgets the answer kept for the mark asked last, for a new text.
+void forget_abbreviation_answer();
 inline bool in_abbreviation() {
     return is_one_of(abbreviation_marks, actualtoken.character) &&
            abbreviation_here() != Abbreviation::none;

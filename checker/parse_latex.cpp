@@ -634,9 +634,36 @@ Step run_math_mode() {
     }
 }
 
+namespace {
+
+// The answer for the mark asked last, by its place in the text: a mark is asked for each of
+// the checks around it, and its answer depends only on the bytes around it.
+struct AbbreviationAnswer {
+    std::int64_t line;
+    std::int64_t column;
+    Abbreviation answer;
+};
+AbbreviationAnswer last_answer{.line = -1, .column = -1, .answer = Abbreviation::none};
+
+Abbreviation find_abbreviation(const MarkIndex* index);
+
+}  // namespace
+
+void forget_abbreviation_answer() { last_answer = {.line = -1, .column = -1, .answer = Abbreviation::none}; }
+
 Abbreviation abbreviation_here() {
     const MarkIndex* index = mark_index[actualtoken.character];
     if (index == nullptr) return Abbreviation::none;
+    const std::int64_t line = zeilennummer + zeilenoffset;
+    if (line != last_answer.line || actkolnummer != last_answer.column) {
+        last_answer = {.line = line, .column = actkolnummer, .answer = find_abbreviation(index)};
+    }
+    return last_answer.answer;
+}
+
+namespace {
+
+Abbreviation find_abbreviation(const MarkIndex* index) {
     const int before = byte_at(-1);
     // Those that begin with the mark, then those with the character before it in front of it.
     for (const std::size_t key : {no_character_before, static_cast<std::size_t>(before)}) {
@@ -651,5 +678,7 @@ Abbreviation abbreviation_here() {
     }
     return Abbreviation::none;
 }
+
+}  // namespace
 
 }  // namespace spelvane
