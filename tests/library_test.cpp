@@ -275,7 +275,7 @@ TEST(Library, PlainLinesAndOddLinesReadAsWithBlanksForTabs) {
                 const std::size_t lines = (buffer_end - before - 4) / 9;
                 filler = std::string(buffer_end - before - 9 * lines - 3, 'v') + "\t1\n";
                 for (std::size_t i = 0; i < lines; ++i) {
-                    char line[16];
+                    char line[32];  // room for any number, though i stays below 10 000
                     std::snprintf(line, sizeof line, "w%05zu\t1\n", i);
                     filler += line;
                 }
