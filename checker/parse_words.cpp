@@ -18,6 +18,31 @@ int* sentence_flag = nullptr;
 static_assert(stack_overflow_at == static_cast<std::int32_t>(std::tuple_size_v<decltype(mode_stack)>) - 2);
 static_assert(word_end < static_cast<std::int32_t>(std::tuple_size_v<decltype(wortbuffer)>));
 
+namespace {
+
+bool is_blank(const Token& t) { return t.catcode == Catcode::space || t.catcode == Catcode::endofline; }
+
+// A word ends at a blank. The blanks are read here, before the word goes out, unless the
+// character after them needs the blank mode's check or the blank mode would fill the stack:
+// reading them changes nothing that the word's report uses, as its line is folded only when
+// the next word is begun, and the stack is as the blank mode would leave it.
+Step end_word_at_blank() {
+    if (mode < stack_overflow_at - 1) {
+        consume_while(is_blank);
+        if (current_is(Catcode::end_of_file) ||
+            punctuation_check == 0 || !is_one_of(punctuation_members, actualtoken.character)) {
+            const Step step = end_word();
+            // No word goes out: the next one begins now, as after the blank mode.
+            if (step == Step::again && !current_is(Catcode::end_of_file)) fold();
+            return step;
+        }
+    }
+    push(Mode::space_mode);
+    return end_word();
+}
+
+}  // namespace
+
 // Ordinary text: letters build the word; the first non-letter decides what follows.
 Step run_text_mode() {
     if (current_is(Catcode::letter)) kolonnennummer = actkolnummer;
@@ -98,7 +123,7 @@ Step run_text_mode() {
             }
             return end_word();
         case Catcode::endofline:
-        case Catcode::space: push(Mode::space_mode); return end_word();
+        case Catcode::space: return end_word_at_blank();
         case Catcode::active: push(Mode::active_mode); return Step::again;
         case Catcode::comment: push(Mode::comment_mode); return Step::again;
         case Catcode::end_of_file: return Step::end_of_text;
