@@ -134,9 +134,7 @@ Step run_text_mode() {
 }
 
 Step run_space_mode() {
-    consume_while([](const Token& t) {
-        return t.catcode == Catcode::space || t.catcode == Catcode::endofline;
-    });
+    consume_while(is_blank);
     if (current_is(Catcode::end_of_file)) return Step::end_of_text;
     fold();
     check_extra_space();

@@ -193,6 +193,11 @@ TEST_F(CheckRun, CapitalLettersPunctuationAndCaseFollowTheSwitches) {
         {"", "The end. next\n", false, true, true, "1:10:" + capital},
         {"", "See e.g. the\n", false, true, true, "1:7:missing space after .\n1:10:" + capital},
         {"", "Word\n. Next\n", false, true, true, "2:1:extra space before .\n"},
+        // Blanks over line ends after a word: the word's line comes first, and the lines after
+        // the blanks are counted whether a word ends at them or not.
+        {"", "Word tezt \n . Next\n", false, true, true, "1:6:tezt\n2:2:extra space before .\n"},
+        {"", "Word.\ntezt here\n", false, true, true, "2:1:" + capital + "2:1:tezt\n"},
+        {"", "Word\n\n\ntezt here\n", false, true, true, "4:1:tezt\n"},
         {"", "low start\n", false, true, true, "1:1:" + capital},
         {"", "Ok. Tezt. tezt and. words\n", false, true, true,
          "1:5:tezt\n1:11:" + capital + "1:11:tezt\n1:21:" + capital},
