@@ -24,6 +24,29 @@ std::array<unsigned char, 256> lower_table = ascii_lower();
 
 }  // namespace
 
+LetterRanges letter_ranges{};
+
+void make_letter_ranges() {
+    const auto plain = [](std::size_t c) {
+        // A newline and a Ctrl-Z are read for what they do, whatever their category.
+        return c != 0 && c != newline && c != ctrl_z && catcodes[c].catcode == Catcode::letter &&
+               catcodes[c].character == c;
+    };
+    letter_ranges = LetterRanges{};
+    for (std::size_t c = 0; c < 256 && letter_ranges.count < LetterRanges::most;) {
+        if (!plain(c)) {
+            ++c;
+            continue;
+        }
+        std::size_t last = c;
+        while (last + 1 < 256 && plain(last + 1)) ++last;
+        letter_ranges.low[letter_ranges.count] = static_cast<unsigned char>(c);
+        letter_ranges.span[letter_ranges.count] = static_cast<unsigned char>(last - c);
+        ++letter_ranges.count;
+        c = last + 1;
+    }
+}
+
 void make_lower_table() {
     lower_table = ascii_lower();
     for (int c = 0; c < 256; ++c) {

@@ -724,6 +724,7 @@ int parser_init(std::FILE* info, std::FILE* text, std::FILE* report) {
     }
 
     prepare_commands();
+    make_letter_ranges();
     forget_abbreviation_answer();
     consume();
     reset_stack();

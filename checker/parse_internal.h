@@ -8,6 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "parse.h"
 
@@ -92,6 +97,48 @@ inline void read_token(Token& token) {
 }
 
 inline void consume() { read_token(actualtoken); }
+
+// The plain letters, those of category letter whose token holds their own byte, as ranges of
+// bytes (low to low + span), so that a run of letters is measured sixteen bytes at a time. A
+// run stops at the first byte outside the ranges, which is then read byte by byte like any
+// other: letters beyond the first `most` ranges, and all of them when count is 0, still are.
+struct LetterRanges {
+    static constexpr std::size_t most = 8;
+    std::size_t count;
+    std::array<unsigned char, most> low;
+    std::array<unsigned char, most> span;
+};
+extern LetterRanges letter_ranges;
+// Made whenever the category table is complete.
+void make_letter_ranges();
+
+// How many of the sixteen bytes from p on, p[0] first, are plain letters before the first
+// byte that is none. Sixteen bytes must be readable from p; letter_ranges.count is not 0.
+inline std::size_t plain_letters_in_16(const unsigned char* p) {
+#ifdef __SSE2__
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i letters = _mm_setzero_si128();
+    for (std::size_t r = 0; r < letter_ranges.count; ++r) {
+        // (byte - low) <= span as unsigned bytes: the minimum of the two is the difference.
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(letter_ranges.low[r])));
+        const __m128i in = _mm_cmpeq_epi8(
+            _mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(letter_ranges.span[r]))), offset);
+        letters = _mm_or_si128(letters, in);
+    }
+    const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(letters)) & 0xffffu;
+    return others == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(others));
+#else
+    std::size_t n = 0;
+    for (; n < 16; ++n) {
+        const unsigned char c = p[n];
+        bool in = false;
+        for (std::size_t r = 0; r < letter_ranges.count; ++r)
+            in = in || static_cast<unsigned char>(c - letter_ranges.low[r]) <= letter_ranges.span[r];
+        if (!in) break;
+    }
+    return n;
+#endif
+}
 
 // `while (keep_going(actualtoken)) consume();`, with the same columns, line ends and tokens,
 // but taken straight from the reader's buffer in locals. The reader itself reads on at the

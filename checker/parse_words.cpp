@@ -60,16 +60,28 @@ Step run_text_mode() {
         std::int64_t column = actkolnummer;
         std::size_t next = text_pos;
         const std::size_t end = text_end;
-        unsigned char character = actualtoken.character;
+        word[pos++] = static_cast<char>(actualtoken.character);
+        ++count;
         for (;;) {
-            word[pos++] = static_cast<char>(character);
-            ++count;
+            // Sixteen bytes at a time while they are plain letters and have room in the word;
+            // the byte after them goes the way of every other one.
+            if (letter_ranges.count != 0 && next + 16 <= end && pos + 16 <= word_end) {
+                const std::size_t n = plain_letters_in_16(text_buffer.data() + next);
+                std::memcpy(word + pos, text_buffer.data() + next, 16);
+                const auto run = static_cast<std::int32_t>(n);
+                pos += run;
+                count += run;
+                column += run;
+                next += n;
+                if (n == 16) continue;
+            }
             if (pos >= word_end || next == end) break;
             const CatcodeEntry entry = catcodes[text_buffer[next]];
             if (entry.catcode != Catcode::letter) break;
             ++next;
             ++column;
-            character = entry.character;
+            word[pos++] = static_cast<char>(entry.character);
+            ++count;
         }
         write_pos = pos;
         letter_count = count;

@@ -577,6 +577,24 @@ TEST(Words, LongWordsAreCutAt1021Characters) {
     });
 }
 
+TEST(Words, LetterRunsOfAnyLengthAndLetterSet) {
+    // Runs of letters are measured many bytes at a time where the letters make a few ranges
+    // of codes: words of every length about such a step, the codes beside the ranges, letters
+    // of the info file's own, so many that the runs go byte by byte, and a word across the end
+    // of the reader's buffer. The blanks after each text let every run be measured so.
+    const std::string a15(15, 'a'), b16(16, 'b'), c17(17, 'c'), d33(33, 'd'), end(32, ' ');
+    expect_cases({
+        {"", "AZaz@BYby[Cc`Dd{e}f" + end, {"1:1:AZaz", "1:6:BYby", "1:11:Cc", "1:19:Ddef"}, "", ""},
+        {"", a15 + " " + b16 + " " + c17 + " " + d33 + end,
+         {"1:1:" + a15, "1:17:" + b16, "1:34:" + c17, "1:52:" + d33}, "", ""},
+        {"letter 0123456789", "ab12cd34efgh5678ijkl90 x" + end, {"1:1:ab12cd34efgh5678ijkl90"}, "", ""},
+        {"letter !#'*/<>", "a!b#c'd*e/f<g>hijklmnopqrstuvwxyz x" + end,
+         {"1:1:a!b#c'd*e/f<g>hijklmnopqrstuvwxyz"}, "", ""},
+        {"", std::string(65530, ' ') + "abcdefghijklmnopqrstuvwxyz" + end,
+         {"1:65531:abcdefghijklmnopqrstuvwxyz"}, "", ""},
+    });
+}
+
 TEST(Punctuation, MarksBlanksAndSentenceEnds) {
     // The capital-letter check on the words after a sentence end is the driver's; here the
     // words before which the scanner raised the flag.
