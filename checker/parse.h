@@ -111,7 +111,7 @@ int parser_init(std::FILE* info, std::FILE* text, std::FILE* report);
 // The next word of the text in wortbuffer, valid until the next call, or null at the end.
 // Sets *new_sentence to 1 when a sentence has ended before the word.
 char* next_word(int* new_sentence);
-// The length of the word that next_word handed out last.
+// The length of the word that next_word handed out last, as a string: up to its first NUL byte.
 std::size_t word_length();
 // Releases the tables of init_parser.
 void exit_parser();

@@ -47,6 +47,16 @@ void make_letter_ranges() {
     }
 }
 
+bool control_characters_reach_words() {
+    for (std::size_t c = 1; c < 32; ++c) {
+        const Catcode category = catcodes[c].catcode;
+        if (c != newline && category != Catcode::ignored && category != Catcode::space &&
+            category != Catcode::endofline)
+            return true;
+    }
+    return false;
+}
+
 void make_lower_table() {
     lower_table = ascii_lower();
     for (int c = 0; c < 256; ++c) {

@@ -112,6 +112,12 @@ extern LetterRanges letter_ranges;
 // Made whenever the category table is complete.
 void make_letter_ranges();
 
+// A control character's token carries the character 0 (only the newline keeps its own). When
+// the info file gives one a category whose character goes into a word, a word can hold a NUL
+// byte, and it ends there as its text does. Set whenever the category table is complete.
+extern bool words_may_hold_nul;
+bool control_characters_reach_words();
+
 // How many of the sixteen bytes from p on, p[0] first, are plain letters before the first
 // byte that is none. Sixteen bytes must be readable from p; letter_ranges.count is not 0.
 inline std::size_t plain_letters_in_16(const unsigned char* p) {

@@ -211,10 +211,14 @@ void report_stack(const char* message) {
 
 }  // namespace
 
+bool words_may_hold_nul = false;
+
 std::size_t word_length() {
-    // Every word handed out ends at the write position: a word never holds a NUL byte.
+    const char* const word = wortbuffer.data() + word_start;
+    if (words_may_hold_nul) return std::strlen(word);
+    // Otherwise every word handed out ends at the write position.
     const auto length = static_cast<std::size_t>(write_pos - word_start);
-    assert(std::strlen(wortbuffer.data() + word_start) == length);
+    assert(std::strlen(word) == length);
     return length;
 }
 

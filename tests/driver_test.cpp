@@ -206,6 +206,9 @@ TEST_F(CheckRun, CapitalLettersPunctuationAndCaseFollowTheSwitches) {
         {"", "low end.Next\n", false, false, false, ""},
         {"", "Word word WORD\n", false, true, true, ""},
         {"", "Word word WORD\n", true, true, true, "1:1:Word\n1:11:WORD\n"},
+        // A control character made a letter carries the character 0: the word ends there, for
+        // the look-up as for the report.
+        {"letter \x01", "word\x01xy here\x01zz tezt\x01zz\n", true, false, true, "1:17:tezt\n"},
         {"letter \xc4\xe4\ncapsmall \xc4\xe4", "\xc4rger here\n", false, true, true,
          "1:1:\xe4rger\n"},
         {"letter \xc4\xe4\ncapsmall \xc4\xe4", "\xc4rger here\n", true, true, true,
