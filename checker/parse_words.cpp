@@ -222,6 +222,20 @@ std::size_t word_length() {
     return length;
 }
 
+namespace {
+
+// A word that a control character cut to nothing as a string (see word_length) is no word: it
+// is dropped as a word of one letter is, and the next one begins as after a word handed out.
+bool cut_to_nothing() {
+    if (!words_may_hold_nul || wortbuffer[static_cast<std::size_t>(word_start)] != '\0') return false;
+    letter_count = 0;
+    write_pos = word_start;
+    fold();
+    return true;
+}
+
+}  // namespace
+
 char* next_word(int* new_sentence) {
     sentence_flag = new_sentence;
     letter_count = 0;
@@ -239,6 +253,7 @@ char* next_word(int* new_sentence) {
             if (word_is_full()) {
                 report_line(stdout, zeilennummer, kolonnennummer, "wortoverflow");
                 wortbuffer[word_end] = '\0';
+                if (cut_to_nothing()) continue;
                 return wortbuffer.data() + word_start;
             }
         }
@@ -249,7 +264,9 @@ char* next_word(int* new_sentence) {
         }
         switch (dispatch()) {
             case Step::again: break;
-            case Step::word: return wortbuffer.data() + word_start;
+            case Step::word:
+                if (cut_to_nothing()) break;
+                return wortbuffer.data() + word_start;
             case Step::end_of_text: return nullptr;
         }
     }

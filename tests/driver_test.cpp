@@ -209,6 +209,8 @@ TEST_F(CheckRun, CapitalLettersPunctuationAndCaseFollowTheSwitches) {
         // A control character made a letter carries the character 0: the word ends there, for
         // the look-up as for the report.
         {"letter \x01", "word\x01xy here\x01zz tezt\x01zz\n", true, false, true, "1:17:tezt\n"},
+        // One cut to nothing is no word: the word after it begins the sentence.
+        {"letter \x01", "Word. \x01xy tezt\n", false, true, true, "1:11:" + capital + "1:11:tezt\n"},
         {"letter \xc4\xe4\ncapsmall \xc4\xe4", "\xc4rger here\n", false, true, true,
          "1:1:\xe4rger\n"},
         {"letter \xc4\xe4\ncapsmall \xc4\xe4", "\xc4rger here\n", true, true, true,
