@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -126,7 +125,8 @@ inline std::size_t plain_letters_in_16(const unsigned char* p) {
     __m128i letters = _mm_setzero_si128();
     for (std::size_t r = 0; r < letter_ranges.count; ++r) {
         // (byte - low) <= span as unsigned bytes: the minimum of the two is the difference.
-        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(letter_ranges.low[r])));
+        const __m128i offset =
+            _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(letter_ranges.low[r])));
         const __m128i in = _mm_cmpeq_epi8(
             _mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(letter_ranges.span[r]))), offset);
         letters = _mm_or_si128(letters, in);
@@ -139,7 +139,8 @@ inline std::size_t plain_letters_in_16(const unsigned char* p) {
         const unsigned char c = p[n];
         bool in = false;
         for (std::size_t r = 0; r < letter_ranges.count; ++r)
-            in = in || static_cast<unsigned char>(c - letter_ranges.low[r]) <= letter_ranges.span[r];
+            in =
+                in || static_cast<unsigned char>(c - letter_ranges.low[r]) <= letter_ranges.span[r];
         if (!in) break;
     }
     return n;

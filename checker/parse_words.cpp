@@ -20,7 +20,9 @@ static_assert(word_end < static_cast<std::int32_t>(std::tuple_size_v<decltype(wo
 
 namespace {
 
-bool is_blank(const Token& t) { return t.catcode == Catcode::space || t.catcode == Catcode::endofline; }
+bool is_blank(const Token& t) {
+    return t.catcode == Catcode::space || t.catcode == Catcode::endofline;
+}
 
 // A word ends at a blank. The blanks are read here, before the word goes out, unless the
 // character after them needs the blank mode's check or the blank mode would fill the stack:
@@ -29,8 +31,8 @@ bool is_blank(const Token& t) { return t.catcode == Catcode::space || t.catcode 
 Step end_word_at_blank() {
     if (mode < stack_overflow_at - 1) {
         consume_while(is_blank);
-        if (current_is(Catcode::end_of_file) ||
-            punctuation_check == 0 || !is_one_of(punctuation_members, actualtoken.character)) {
+        if (current_is(Catcode::end_of_file) || punctuation_check == 0 ||
+            !is_one_of(punctuation_members, actualtoken.character)) {
             const Step step = end_word();
             // No word goes out: the next one begins now, as after the blank mode.
             if (step == Step::again && !current_is(Catcode::end_of_file)) fold();
@@ -227,7 +229,8 @@ namespace {
 // A word that a control character cut to nothing as a string (see word_length) is no word: it
 // is dropped as a word of one letter is, and the next one begins as after a word handed out.
 bool cut_to_nothing() {
-    if (!words_may_hold_nul || wortbuffer[static_cast<std::size_t>(word_start)] != '\0') return false;
+    if (!words_may_hold_nul || wortbuffer[static_cast<std::size_t>(word_start)] != '\0')
+        return false;
     letter_count = 0;
     write_pos = word_start;
     fold();
