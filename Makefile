@@ -33,6 +33,7 @@ bench:
 bench-quick:
 	cmake --preset release >/dev/null && cmake --build --preset release
 	./build/release/bench/library_bench --benchmark_min_time=0.01
+	./build/release/bench/split_floor data/Spelvane.inf examples/sample.tex
 	CHECK_BENCH_QUICK=1 bench/check_bench.sh build/release/Spelvane
 
 # The checker beside wc -w and aspell on the corpus of real TeX files; not part of bench or CI.

@@ -5,7 +5,9 @@
 # corpus (built when missing): `wc -w` (in the C locale), the checker with -c -n and the report
 # to /dev/null, the same on an empty text (its start-up: reading the info file and the word
 # lists), the checker without -n with the report and the output word list written to files,
-# and `aspell list --mode=tex` when aspell is installed. It prints the medians, MB/s (10^6
+# bench/split_floor beside the binary (the text split into words at the info file's letters
+# and every word hashed, nothing looked up: a floor for any check), and `aspell list
+# --mode=tex` when aspell is installed. It prints the medians, MB/s (10^6
 # bytes), the ratios checker : wc -w and aspell : checker, and the checker's MB/s without its
 # start-up. Then it checks a one-line text with a list of 455 000 words in three orders: random
 # with falling counts (as a merged list is written), alphabetical and reverse alphabetical (all
@@ -15,6 +17,7 @@
 # Usage: bench/compare.sh [Spelvane binary]        (make compare builds the release binary first)
 #   COMPARE_RUNS   runs per command (default 5)     COMPARE_CORE  the core (default: the last)
 #   COMPARE_FILES  corpus files (default "en-big.tex de-all.tex")
+#   SPLIT_FLOOR    the split_floor binary (default: bench/split_floor beside the checker)
 #   COMPARE_SET    shipped (default): data/Spelvane.inf and data/german.inf with the built
 #                  english.twl and german.twl beside the binary; baseline: bench/baseline.inf
 #                  and the baseline lists of bench/measure_env.sh
@@ -43,6 +46,7 @@ work=$measure_dir/compare
 mkdir -p "$work"
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "${COMPARE_CORE:-$(($(nproc) - 1))}"); fi
+floor=${SPLIT_FLOOR:-$(dirname "$binary")/bench/split_floor}
 echo "checker: $binary; ${pin[*]:-no taskset}; median of $runs runs; log: $work/hyperfine.log"
 echo "English: $(default_info en) $(default_lists en); German: $(default_info de) $(default_lists de)"
 echo "MB/s: bytes / median; x wc -w and aspell/x: ratios of medians; check_MB/s: start-up taken off"
@@ -74,6 +78,9 @@ for name in "${files[@]}"; do
     "$(q "$binary" -c -n -i "$info" -o /dev/null "$work/empty.tex" "${lists[@]}")"
     "Spelvane -c (report and word list to files)"
     "$(q "$binary" -c -i "$info" -o "$work/report.out" -l "$work/out.twl" "$file" "${lists[@]}")")
+  if [ -x "$floor" ]; then
+    commands+=("split and hash only (bench/split_floor)" "$(q "$floor" "$info" "$file") >/dev/null")
+  fi
   if command -v aspell >/dev/null; then
     commands+=("aspell list --mode=tex --lang=$lang"
       "aspell list --mode=tex --lang=$lang --encoding=$enc <$(q "$file") >/dev/null")
