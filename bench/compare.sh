@@ -5,13 +5,14 @@
 # corpus (built when missing): `wc -w` (in the C locale), the checker with -c -n and the report
 # to /dev/null, the same on an empty text (its start-up: reading the info file and the word
 # lists), the checker without -n with the report and the output word list written to files,
-# bench/split_floor beside the binary (the text split into words at the info file's letters
+# with -u on the list image beside a single word list (english.svi for english.twl, made by the
+# build) and its start-up, bench/split_floor beside the binary (the text split into words at the info file's letters
 # and every word hashed, nothing looked up: a floor for any check), and `aspell list
 # --mode=tex` when aspell is installed. It prints the medians, MB/s (10^6
 # bytes), the ratios checker : wc -w and aspell : checker, and the checker's MB/s without its
 # start-up. Then it checks a one-line text with a list of 455 000 words in three orders: random
 # with falling counts (as a merged list is written), alphabetical and reverse alphabetical (all
-# count 1): time and peak memory of each. The lists are made once into build/measure/load,
+# count 1), and the list image of each with -u: time and peak memory of each. The lists are made once into build/measure/load,
 # always the same bytes (seeded), from the system word lists and made-up words.
 #
 # Usage: bench/compare.sh [Spelvane binary]        (make compare builds the release binary first)
@@ -78,6 +79,13 @@ for name in "${files[@]}"; do
     "$(q "$binary" -c -n -i "$info" -o /dev/null "$work/empty.tex" "${lists[@]}")"
     "Spelvane -c (report and word list to files)"
     "$(q "$binary" -c -i "$info" -o "$work/report.out" -l "$work/out.twl" "$file" "${lists[@]}")")
+  image=${lists[0]%.twl}.svi
+  if [ "${#lists[@]}" = 1 ] && [ -s "$image" ]; then
+    commands+=("Spelvane -c -n -u (the list image)"
+      "$(q "$binary" -c -n -u -i "$info" -o /dev/null "$file" "$image")"
+      "Spelvane -u start-up (the image, empty text)"
+      "$(q "$binary" -c -n -u -i "$info" -o /dev/null "$work/empty.tex" "$image")")
+  fi
   if [ -x "$floor" ]; then
     commands+=("split and hash only (bench/split_floor)" "$(q "$floor" "$info" "$file") >/dev/null")
   fi
@@ -87,13 +95,14 @@ for name in "${files[@]}"; do
   fi
   timed "${commands[@]}" | awk -F'\t' -v file="$name" -v bytes="$(stat -c %s "$file")" '
     { name[NR] = $1; t[NR] = $2; if ($1 == "wc -w") wc = $2; if ($1 ~ /^aspell/) asp = $2
-      if ($1 ~ /start-up/) start = $2 }
+      if ($1 ~ /^Spelvane start-up/) start = $2; if ($1 ~ /^Spelvane -u start-up/) start_u = $2 }
     END {
       for (i = 1; i <= NR; i++) {
         printf "%-13s %9s  %-46s %9.3f", i == 1 ? file : "", i == 1 ? bytes : "", name[i], t[i]
         if (name[i] !~ /start-up/) printf " %8.1f %8.2f", bytes / 1e6 / t[i], t[i] / wc
         if (name[i] ~ /^Spelvane -c/)
-          printf " %9s %10.1f", asp ? sprintf("%.2f", asp / t[i]) : "", bytes / 1e6 / (t[i] - start)
+          printf " %9s %10.1f", asp ? sprintf("%.2f", asp / t[i]) : "",
+                 bytes / 1e6 / (t[i] - (name[i] ~ / -u / ? start_u : start))
         printf "\n"
       }
     }'
@@ -132,12 +141,21 @@ write("alpha.twl", words, [1] * n)
 write("reverse.twl", words[::-1], [1] * n)
 EOF
 fi
+for order in random alpha reverse; do
+  if [ ! -s "$load/$order.svi" ] || [ "$load/$order.svi" -ot "$binary" ]; then
+    "$binary" -b "$load/$order.svi" "$load/$order.twl" >/dev/null
+  fi
+done
 echo "The one line of this text." >"$work/one.tex"
 info=$(default_info en)
 commands=("no word list" "$(q "$binary" -c -n -i "$info" -o /dev/null "$work/one.tex")")
 for order in random alpha reverse; do
   commands+=("$order.twl" "$(q "$binary" -c -n -i "$info" -o /dev/null "$work/one.tex" \
     "$load/$order.twl")")
+done
+for order in random alpha reverse; do
+  commands+=("$order.svi" "$(q "$binary" -c -n -u -i "$info" -o /dev/null "$work/one.tex" \
+    "$load/$order.svi")")
 done
 # Peak resident set of one run, in kB.
 peak_kb() {
@@ -152,9 +170,10 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
 printf '\nlist load: Spelvane -c -n on a one-line text with a list of %d words\n' "$words"
 printf '%-14s %10s %9s %8s\n' list bytes median_s peak_MB
 timed "${commands[@]}" | while IFS=$'\t' read -r name median; do
-  list=() bytes=0
+  list=() bytes=0 use=()
   if [ "$name" != "no word list" ]; then list=("$load/$name") bytes=$(stat -c %s "$load/$name"); fi
-  kb=$(peak_kb "$binary" -c -n -i "$info" -o /dev/null "$work/one.tex" "${list[@]}")
+  case $name in *.svi) use=(-u) ;; esac
+  kb=$(peak_kb "$binary" -c -n "${use[@]}" -i "$info" -o /dev/null "$work/one.tex" "${list[@]}")
   awk -v n="$name" -v b="$bytes" -v t="$median" -v kb="$kb" \
     'BEGIN { printf "%-14s %10d %9.3f %8.1f\n", n, b, t, kb * 1024 / 1e6 }'
 done

@@ -158,7 +158,9 @@ private:
             std::uint64_t d = x ^ y;
             if (n - i < 8) {  // only the bytes of the word: the first ones in memory
                 const std::uint64_t low = (std::uint64_t{1} << (8 * (n - i))) - 1;
-                d &= std::endian::native == std::endian::little ? low : ~(~std::uint64_t{0} >> (8 * (n - i)));
+                d &= std::endian::native == std::endian::little
+                         ? low
+                         : ~(~std::uint64_t{0} >> (8 * (n - i)));
             }
             if (d != 0) return false;
         }
@@ -167,13 +169,14 @@ private:
     std::array<Set, set_mask + 1> sets_{};
 };
 
-// The main loop: every word of the text is looked up, in the word lists and then in the
-// dictionary (null without -d); the unknown ones are reported and collected in found_not (null
-// with -n). Report lines go to `report_to`: with the dictionary its queue, from which they reach
-// the report in the order of the text once the answers before them are in. False when one of
-// them could not be collected.
-bool check_words(const Options& options, const Library* known, HunspellDictionary* dictionary,
-                 Library* found_not, std::FILE* report, std::FILE* report_to) {
+// The main loop: every word of the text is looked up, in the word lists (`image` when the run
+// has one, else `known`) and then in the dictionary (null without -d); the unknown ones are
+// reported and collected in found_not (null with -n). Report lines go to `report_to`: with the
+// dictionary its queue, from which they reach the report in the order of the text once the answers
+// before them are in. False when one of them could not be collected.
+bool check_words(const Options& options, const Library* known, const ListImage* image,
+                 HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
+                 std::FILE* report_to) {
     bool collected = true;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
     std::array<char, sizeof wortbuffer> as_written;
@@ -198,7 +201,9 @@ bool check_words(const Options& options, const Library* known, HunspellDictionar
         if (dictionary != nullptr) std::strcpy(as_written.data(), word);
         const std::size_t length = options.case_sensitive ? written.length : lowercase(word);
         if (listed == RecentWords::Answer::absent) {
-            const bool in_list = library_find_key(known, library_key(word, length)) != 0;
+            const LibraryKey key = library_key(word, length);
+            const bool in_list = (image != nullptr ? library_image_find(image, key)
+                                                   : library_find_key(known, key)) != 0;
             RecentWords::answer(entry, in_list);
             if (in_list) continue;
         }
@@ -300,8 +305,8 @@ int check_text(const Options& options, Run& run) {
     }
     std::printf("start parsing...\n");
 
-    const bool collected =
-        check_words(options, run.main_list, dictionary, found_not, report, report_to);
+    const bool collected = check_words(options, run.main_list, run.image.get(), dictionary,
+                                       found_not, report, report_to);
 
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.

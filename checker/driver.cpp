@@ -1,10 +1,10 @@
 // What the check run and the merge run share: finding a file through SPELL and the installed
 // share directory, ending a run on a failure, writing a word list over a file, and the
 // libhist report.
+#include "driver.h"
+
 #include <cstdio>
 #include <new>
-
-#include "driver.h"
 
 namespace spelvane {
 
@@ -23,6 +23,13 @@ int driver_fail(Run& run, const char* format, const char* name, int status) {
     library_delete(run.main_list);
     run.main_list = nullptr;
     return status;
+}
+
+int driver_enter_image(Run& run) {
+    if (!run.image) return 1;
+    const int entered = library_image_enter(run.image.get(), run.main_list);
+    run.image.reset();
+    return entered;
 }
 
 int driver_note_input(Run& run, std::FILE* list) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files.h"
 #include "library.h"
+#include "library_image.h"
 
 namespace spelvane {
 
@@ -23,6 +25,8 @@ struct Options {
     bool punctuation_check;   // the punctuation checks and the sentence ends (-p)
     bool file_names;          // -f: every report line begins with the text file's name
     bool report_status;       // -e: a check run that wrote a report line ends with 2
+    bool making_image;        // -b: the word lists are written as a list image
+    bool list_images;         // -u: a word list of a check run may be a list image
 };
 
 inline constexpr Options default_options{
@@ -35,6 +39,12 @@ inline constexpr Options default_options{
     .punctuation_check = true,
     .file_names = false,
     .report_status = false,
+    .making_image = false,
+    .list_images = false,
+};
+
+struct ImageRelease {
+    void operator()(ListImage* image) const { library_image_release(image); }
 };
 
 // What a run works on.
@@ -52,6 +62,9 @@ struct Run {
     // up without a scan.
     std::vector<FileIdentity> inputs{};
     const char* dictionary{};  // -d: the hunspell dictionary, or null; may be left out too
+    // With -u, a list image that is the run's only word list: it is asked where it lies, and
+    // the main word list stays empty. Null otherwise; may be left out too.
+    std::unique_ptr<ListImage, ImageRelease> image{};
 };
 
 // The block size of the main and the output word list.
@@ -78,10 +91,16 @@ const char* driver_refusal(ReplaceStart start, const char* cannot_write);
 // the old file is kept and the result is 0. The lock of the replacement is released.
 int driver_write_word_list(const Library* lib, Replacement* out);
 
-// The check run and the merge run; each deletes the main word list and returns the exit
-// status. The merge run writes no report lines, so -f and -e change nothing there.
+// The check run, the merge run and the image run (-b, which writes the main word list as the
+// list image named by text_name); each deletes the main word list and returns the exit status.
+// The merge run writes no report lines, so -f and -e change nothing there.
 int check_run(const Options& options, Run& run);
 int merge_run(const Options& options, Run& run);
+int image_run(const Options& options, Run& run);
+
+// Enters the words of the run's image, if it has one, into the main word list and releases
+// the image; 0 when memory ran out.
+int driver_enter_image(Run& run);
 
 // Writes the libhist report on the shape of the list's tree; a file that does not open is
 // reported on the console and the run goes on.

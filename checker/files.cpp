@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace spelvane {
 namespace {
@@ -199,7 +201,8 @@ void guard(const std::string& name) {
 
 void unguard() {
     if (guarding) {
-        for (std::size_t i = 0; i < 3; ++i) ::sigaction(cleanup_signals[i], &saved_actions[i], nullptr);
+        for (std::size_t i = 0; i < 3; ++i)
+            ::sigaction(cleanup_signals[i], &saved_actions[i], nullptr);
         guarding = false;
     }
     pending_name = nullptr;
@@ -240,7 +243,8 @@ bool finish(const Replacement& r, int fd) {
     mode_t bits = r.bits;
     if (r.existed) {
         // Only where the process may: the owner needs privilege, the group membership.
-        if (::fchown(fd, r.owner, r.group) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), r.group);
+        if (::fchown(fd, r.owner, r.group) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), r.group);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -374,8 +378,8 @@ int files_identical(const FileIdentity& a, const FileIdentity& b) {
 }
 
 ReplaceStart files_begin_replace(Replacement* r, const char* target) {
-    *r = Replacement{nullptr, target, std::string(), Writing::replace, false, 0, 0, 0, -1,
-                     FileIdentity{}, false};
+    *r = Replacement{nullptr, target,         std::string(), Writing::replace, false, 0, 0, 0,
+                     -1,      FileIdentity{}, false};
     // Each stale lock means another run put its result in place meanwhile; the bound only
     // guards against a name that changes without end.
     constexpr int attempts = 1000;
@@ -434,6 +438,42 @@ int files_commit_replace(Replacement* r) {
 }
 
 void files_abandon_replace(Replacement* r) { release(r); }
+
+int files_bytes(std::FILE* stream, const unsigned char* head, std::size_t head_size,
+                std::size_t size, FileBytes* bytes) {
+    *bytes = FileBytes{nullptr, 0, nullptr, nullptr};
+    if (size < head_size) return 0;
+    struct stat st;
+    if (::fstat(::fileno(stream), &st) != 0) return 0;
+    if (S_ISREG(st.st_mode)) {
+        if (static_cast<std::uint64_t>(st.st_size) != size) return 0;
+        if (size == 0) return 1;
+        void* const mapping =
+            ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(stream), 0);
+        if (mapping == MAP_FAILED) return 0;
+        bytes->mapping = mapping;
+        bytes->data = static_cast<const unsigned char*>(mapping);
+        bytes->size = size;
+        return 1;
+    }
+    auto* const owned = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    if (owned == nullptr) return 0;
+    std::memcpy(owned, head, head_size);
+    if (std::fread(owned + head_size, 1, size - head_size, stream) != size - head_size) {
+        std::free(owned);
+        return 0;
+    }
+    bytes->owned = owned;
+    bytes->data = owned;
+    bytes->size = size;
+    return 1;
+}
+
+void files_release_bytes(FileBytes* bytes) {
+    if (bytes->mapping != nullptr) ::munmap(bytes->mapping, bytes->size);
+    std::free(bytes->owned);
+    *bytes = FileBytes{nullptr, 0, nullptr, nullptr};
+}
 
 void files_use_named_temporaries(int on) { named_only = on != 0; }
 

@@ -55,13 +55,13 @@ struct Replacement {
     std::string target;     // the file that is written, links followed
     std::string temporary;  // the temporary file's name while it has one, else empty
     Writing writing;
-    bool existed;           // the target existed: its owner and permission bits are kept
+    bool existed;  // the target existed: its owner and permission bits are kept
     uid_t owner;
     gid_t group;
     mode_t bits;
-    int lock;               // holds the advisory lock on the target, or -1
-    FileIdentity locked;    // the target as it was when the lock was taken
-    bool has_locked;        // `locked` holds the identity of an existing target
+    int lock;             // holds the advisory lock on the target, or -1
+    FileIdentity locked;  // the target as it was when the lock was taken
+    bool has_locked;      // `locked` holds the identity of an existing target
 };
 
 enum class ReplaceStart { ready, cannot_write, cannot_lock };
@@ -81,6 +81,24 @@ int files_open_replace(Replacement* r);
 int files_commit_replace(Replacement* r);
 // Drops the new content and releases the lock; the target is untouched.
 void files_abandon_replace(Replacement* r);
+
+// The bytes of a file in memory, read only: a regular file is mapped, anything else (a FIFO, a
+// device) is read into memory of its own.
+struct FileBytes {
+    const unsigned char* data;  // `size` bytes
+    std::size_t size;
+    void* mapping;         // the mapped file, or null
+    unsigned char* owned;  // the bytes read, or null
+};
+
+// The first `size` bytes of the stream's file, of which `head` bytes have been read from the
+// stream already (a regular file is mapped from its start and must be exactly `size` bytes
+// long; the rest is read from the stream otherwise). 1, or 0 when the file is shorter, a
+// regular file has another size, or memory ran out.
+int files_bytes(std::FILE* stream, const unsigned char* head, std::size_t head_size,
+                std::size_t size, FileBytes* bytes);
+// Releases what files_bytes took.
+void files_release_bytes(FileBytes* bytes);
 
 // Tests only: 1 makes every replacement use a named temporary file, as on platforms
 // without unnamed ones; 0 restores the default.

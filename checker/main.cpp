@@ -2,6 +2,7 @@
 // lists named there, the installed share directory, and the choice of the run.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "driver.h"
@@ -39,12 +40,83 @@ std::string derived_name(const char* text_name) {
     return name + ".twl";
 }
 
-// A word list of the command line, read into the main word list at once.
-int read_word_list(Run& run, const char* name) {
+// How the scan reads the word lists, decided before the first is read: the switches may
+// follow the lists. The options that take the next argument skip it, as the scan does.
+struct ListReading {
+    bool images;      // a list may be a list image: -u or -b, not -m
+    bool keep_image;  // a lone image is asked where it lies: only a check run without -h
+};
+
+ListReading list_reading(int argc, char** argv) {
+    bool use = false;
+    bool make = false;
+    bool merging = false;
+    bool histogram = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-') continue;
+        switch (argv[i][1]) {
+            case 'i':
+            case 'l':
+            case 'o':
+            case 'd': ++i; break;
+            case 'u': use = true; break;
+            case 'b': make = true; break;
+            case 'm': merging = true; break;
+            case 'h': histogram = true; break;
+            default: break;
+        }
+    }
+    const bool images = (use || make) && !merging;
+    return {images, images && !make && !histogram};
+}
+
+// A list image named where a word list may be: the run's only list so far stays where it
+// lies; any other joins the main word list. 0, or the exit status of a failure.
+int take_image(Run& run, ListImage* opened, const char* name, bool keep) {
+    std::unique_ptr<ListImage, ImageRelease> image(opened);
+    if (keep && !run.image && run.main_list->node_count == 0) {
+        run.image = std::move(image);
+        return 0;
+    }
+    if (driver_enter_image(run) == 0 || library_image_enter(image.get(), run.main_list) == 0) {
+        return driver_fail(run, "could not read word list %s \n", name, -3);
+    }
+    return 0;
+}
+
+// A word list of the command line, read into the main word list at once, or a list image.
+int read_word_list(Run& run, const char* name, ListReading reading) {
     std::FILE* f = driver_open_through_spell(run, name, Opening::plain);
     if (f == nullptr) return driver_fail(run, "could not open word list %s \n", name, -2);
     std::printf("(%s", name);
-    if (driver_note_input(run, f) == 0 || library_read(run.main_list, f) == 0) {
+    if (driver_note_input(run, f) == 0) {
+        std::fclose(f);
+        return driver_fail(run, "could not read word list %s \n", name, -3);
+    }
+    if (reading.images) {
+        ListImage* image = nullptr;
+        const ImageOpening opening = library_image_open(f, &image);
+        if (opening == ImageOpening::not_image) {
+            // The words of an image named before go in first: the order of entry is kept.
+            if (driver_enter_image(run) == 0) {
+                std::fclose(f);
+                return driver_fail(run, "could not read word list %s \n", name, -3);
+            }
+        } else {
+            const bool read = opening == ImageOpening::image ||
+                              (opening == ImageOpening::no_words && std::ferror(f) == 0);
+            std::fclose(f);
+            if (!read) return driver_fail(run, "could not read word list %s \n", name, -3);
+            if (opening == ImageOpening::image) {
+                if (const int status = take_image(run, image, name, reading.keep_image);
+                    status != 0)
+                    return status;
+            }
+            std::printf(")");
+            return 0;
+        }
+    }
+    if (library_read(run.main_list, f) == 0) {
         return driver_fail(run, "could not read word list %s \n", name, -3);
     }
     std::fclose(f);
@@ -64,6 +136,7 @@ int refuse_command_line(Run& run, const char* message) {
 int scan_arguments(Options& options, Run& run, int argc, char** argv) {
     bool mode_seen = false;
     bool list_named = false;  // an -l or the derived name has been set
+    const ListReading reading = list_reading(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] == '-') {
@@ -75,6 +148,10 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                     break;
                 case 'm':
                     options.merging = true;
+                    mode_seen = true;
+                    break;
+                case 'b':
+                    options.making_image = true;
                     mode_seen = true;
                     break;
                 case 'i':
@@ -99,8 +176,8 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 case 'h': options.library_statistics = true; break;
                 case 'f': options.file_names = true; break;
                 case 'e': options.report_status = true; break;
-                default:
-                    return refuse_command_line(run, "invalid option! aborting...\n");
+                case 'u': options.list_images = true; break;
+                default: return refuse_command_line(run, "invalid option! aborting...\n");
             }
         } else if (run.text_name == nullptr) {
             run.text_name = arg;
@@ -108,7 +185,7 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 run.list_name = derived_name(arg);
                 list_named = true;
             }
-        } else if (const int status = read_word_list(run, arg); status != 0) {
+        } else if (const int status = read_word_list(run, arg, reading); status != 0) {
             return status;
         }
     }
@@ -117,6 +194,9 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
     }
     if (options.merging && options.checking) {
         return refuse_command_line(run, "-c and -m are incompatible options !\n");
+    }
+    if (options.making_image && (options.checking || options.merging)) {
+        return refuse_command_line(run, "-b and -c or -m are incompatible options !\n");
     }
     return 0;
 }
@@ -155,5 +235,6 @@ int main(int argc, char** argv) {
     }
     Options options = default_options;
     if (const int status = scan_arguments(options, run, argc, argv); status != 0) return status;
-    return options.merging ? merge_run(options, run) : check_run(options, run);
+    if (options.merging) return merge_run(options, run);
+    return options.making_image ? image_run(options, run) : check_run(options, run);
 }

@@ -16,7 +16,8 @@ stage=$work/stage
 root=$stage/opt/spelvane
 DESTDIR=$stage "$cmake" --install "$build" --prefix /opt/spelvane >install.log 2>&1 ||
   { cat install.log; fail "install"; }
-for f in bin/Spelvane bin/Jobforge share/spelvane/Spelvane.inf share/spelvane/english.twl; do
+for f in bin/Spelvane bin/Jobforge share/spelvane/Spelvane.inf share/spelvane/english.twl \
+  share/spelvane/english.svi share/spelvane/german.svi; do
   [ -f "$root/$f" ] || fail "$f is not installed"
 done
 for page in Spelvane.1 Jobforge.1; do
@@ -47,6 +48,13 @@ ln -s "$root/bin/Spelvane" links/Spelvane
 rm elsewhere/paper.twl
 run "$work/links/Spelvane"
 diff -u expected out || fail "the installed checker through a link"
+
+# The installed list image, asked with -u, gives the report that the installed list gives.
+status=0
+(cd elsewhere && "$root/bin/Spelvane" -c -f -e -u paper.tex english.svi) >out 2>&1 || status=$?
+echo "$status" >>out
+sed 's/english\.twl/english.svi/' expected >expected-image
+diff -u expected-image out || fail "the installed list image"
 
 # The build tree's checker beside the installed share directory still finds nothing there.
 cp "$plain" "$root/bin/Spelvane-build-tree"

@@ -1,0 +1,45 @@
+// The image run (-b): the word lists read during the scan of the command line, in their
+// order, are written as one list image, which later check runs with -u ask without reading a
+// word. The image replaces its file only when it is written whole; a word list of the run is
+// never written over.
+#include <cstdio>
+
+#include "driver.h"
+
+namespace spelvane {
+
+int image_run(const Options& /*options*/, Run& run) {
+    const char* const name = run.text_name;
+    FileIdentity out;
+    if (files_identity(name, &out) == 1) {
+        for (const FileIdentity& in : run.inputs) {
+            if (files_identical(in, out) == 1) {
+                return driver_fail(run, "list image %s is a word list of the run; aborting...\n",
+                                   name, -1);
+            }
+        }
+    }
+    if (driver_enter_image(run) == 0) {
+        return driver_fail(run, "could not make list image %s \n", name, -2);
+    }
+    Replacement replacement;
+    if (const ReplaceStart start = files_begin_replace(&replacement, name);
+        start != ReplaceStart::ready) {
+        files_abandon_replace(&replacement);
+        return driver_fail(run, driver_refusal(start, "could not open list image %s \n"), name, -2);
+    }
+    std::printf("\nwriting list image %s ...\n", name);
+    if (files_open_replace(&replacement) == 0 ||
+        library_image_write(run.main_list, replacement.stream) == 0) {
+        files_abandon_replace(&replacement);
+        return driver_fail(run, "could not write list image %s \n", name, -2);
+    }
+    if (files_commit_replace(&replacement) == 0) {
+        return driver_fail(run, "could not write list image %s \n", name, -2);
+    }
+    library_delete(run.main_list);
+    run.main_list = nullptr;
+    return 0;
+}
+
+}  // namespace spelvane

@@ -1,0 +1,244 @@
+// List images. The file is a header, the hash's slots and the records:
+//
+//   header   64 bytes: image_magic, the version (u32), the record unit (u32, 8), the number
+//            of words (u64), of slots (u64, a power of two, more than the words) and of
+//            record bytes (u64), and 16 zero bytes
+//   slots    8 bytes each: the word's hash (u32) and its record's reference (u32), which is
+//            1 + the record's offset / 8, or 0 for an empty slot
+//   records  in the order the words were first entered: the count (i32), the word, a NUL,
+//            zeros up to a multiple of 8
+//
+// Every number is little-endian. The version names the layout and the hash function: an image
+// made by a checker with another hash is refused, never asked wrongly.
+#include "library_image.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "files.h"
+#include "library_internal.h"
+
+namespace spelvane {
+
+namespace {
+
+constexpr std::uint32_t image_version = 1;
+constexpr std::uint32_t record_unit = 8;
+constexpr std::size_t header_size = 64;
+constexpr std::size_t slot_size = 8;
+// No image is larger: its references must fit 32 bits, and a damaged header must not make a
+// run ask for more memory than that.
+constexpr std::uint64_t largest_slots = std::uint64_t{1} << 31;
+constexpr std::uint64_t largest_records = (std::uint64_t{1} << 32) * record_unit - record_unit;
+
+constexpr bool little_endian = std::endian::native == std::endian::little;
+
+std::uint32_t load32(const unsigned char* p) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+std::uint64_t load64(const unsigned char* p) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+void store32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+void store64(unsigned char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+// The number of slots that the list module's own hash would have for the words: at least 16,
+// at most 70 percent full.
+std::uint64_t slots_for(std::uint64_t words) {
+    std::uint64_t slots = 16;
+    while (words * 10 > slots * 7) slots *= 2;
+    return slots;
+}
+
+std::uint64_t rounded(std::uint64_t n) { return (n + record_unit - 1) / record_unit * record_unit; }
+
+}  // namespace
+
+struct ListImage {
+    FileBytes bytes;
+    std::uint64_t words;
+    std::uint32_t slot_mask;
+    const unsigned char* slots;
+    const unsigned char* records;
+    std::uint64_t record_bytes;
+};
+
+namespace {
+
+// Whether the slots and the records can be asked without a look outside them: every
+// reference names the start of a record's count, there are exactly `words` of them (so at
+// least one slot is empty and every search ends), and the records end in a NUL (so every
+// word does).
+bool consistent(const ListImage& image) {
+    if (image.record_bytes != 0 && image.records[image.record_bytes - 1] != 0) return false;
+    const std::uint64_t units = image.record_bytes / record_unit;
+    std::uint64_t filled = 0;
+    for (std::uint64_t i = 0; i <= image.slot_mask; ++i) {
+        const std::uint32_t ref = load32(image.slots + i * slot_size + 4);
+        if (ref == 0) continue;
+        if (ref > units) return false;
+        ++filled;
+    }
+    return filled == image.words;
+}
+
+}  // namespace
+
+ImageOpening library_image_open(std::FILE* stream, ListImage** image) {
+    *image = nullptr;
+    unsigned char header[header_size];
+    const int first = std::getc(stream);
+    if (first != static_cast<unsigned char>(image_magic[0])) {
+        if (first != EOF) std::ungetc(first, stream);
+        return ImageOpening::not_image;
+    }
+    header[0] = static_cast<unsigned char>(first);
+    const std::size_t magic_rest = sizeof image_magic - 1;
+    if (std::fread(header + 1, 1, magic_rest, stream) != magic_rest ||
+        std::memcmp(header, image_magic, sizeof image_magic) != 0) {
+        return ImageOpening::no_words;
+    }
+    const std::size_t rest = header_size - sizeof image_magic;
+    if (std::fread(header + sizeof image_magic, 1, rest, stream) != rest) {
+        return ImageOpening::damaged;
+    }
+    const std::uint64_t words = load64(header + 24);
+    const std::uint64_t slots = load64(header + 32);
+    const std::uint64_t record_bytes = load64(header + 40);
+    const bool sane = little_endian && load32(header + 16) == image_version &&
+                      load32(header + 20) == record_unit && slots >= 16 && slots <= largest_slots &&
+                      std::has_single_bit(slots) && words < slots &&
+                      record_bytes <= largest_records && record_bytes % record_unit == 0 &&
+                      (record_bytes == 0) == (words == 0);
+    if (!sane) return ImageOpening::damaged;
+    const std::uint64_t size = header_size + slots * slot_size + record_bytes;
+    if (size > SIZE_MAX) return ImageOpening::damaged;
+    auto* const opened = new (std::nothrow) ListImage{};
+    if (opened == nullptr) return ImageOpening::damaged;
+    if (files_bytes(stream, header, header_size, static_cast<std::size_t>(size), &opened->bytes) ==
+        0) {
+        delete opened;
+        return ImageOpening::damaged;
+    }
+    opened->words = words;
+    opened->slot_mask = static_cast<std::uint32_t>(slots - 1);
+    opened->slots = opened->bytes.data + header_size;
+    opened->records = opened->slots + slots * slot_size;
+    opened->record_bytes = record_bytes;
+    if (std::memcmp(opened->bytes.data, header, header_size) != 0 || !consistent(*opened)) {
+        library_image_release(opened);
+        return ImageOpening::damaged;
+    }
+    *image = opened;
+    return ImageOpening::image;
+}
+
+void library_image_release(ListImage* image) {
+    if (image == nullptr) return;
+    files_release_bytes(&image->bytes);
+    delete image;
+}
+
+std::uint64_t library_image_words(const ListImage* image) { return image->words; }
+
+int library_image_find(const ListImage* image, const LibraryKey& k) {
+    std::uint32_t i = k.hash & image->slot_mask;
+    for (;;) {
+        const unsigned char* const slot = image->slots + std::size_t{i} * slot_size;
+        const std::uint32_t ref = load32(slot + 4);
+        if (ref == 0) return 0;
+        if (load32(slot) == k.hash) {
+            // The records end in a NUL: the comparison stops there at the latest.
+            const auto* stored = reinterpret_cast<const char*>(
+                image->records + std::size_t{ref - 1} * record_unit + 4);
+            if (std::strncmp(stored, k.word, k.length) == 0 && stored[k.length] == '\0') {
+                return 1;
+            }
+        }
+        i = (i + 1) & image->slot_mask;
+    }
+}
+
+int library_image_enter(const ListImage* image, Library* lib) {
+    const unsigned char* const records = image->records;
+    const std::uint64_t end = image->record_bytes;
+    if (library_expect(lib, static_cast<std::size_t>(image->words),
+                       static_cast<std::size_t>(end)) == 0) {
+        return 0;
+    }
+    std::uint64_t at = 0;
+    for (std::uint64_t n = 0; n < image->words; ++n) {
+        if (end - at < 5) return 0;
+        const auto count = static_cast<std::int32_t>(load32(records + at));
+        const auto* word = reinterpret_cast<const char*>(records + at + 4);
+        // The last record ends in a NUL, so every word does.
+        const std::size_t length = std::strlen(word);
+        if (library_enter_key(lib, library_key(word, length), count) == 0) return 0;
+        at = rounded(at + 4 + length + 1);
+        if (at > end) return 0;
+    }
+    return at == end ? 1 : 0;
+}
+
+int library_image_write(const Library* lib, std::FILE* stream) {
+    const LibraryIndex* const index = lib->index;
+    if (!little_endian || index->tree_built != 0) return 0;
+    const auto words = static_cast<std::uint64_t>(lib->node_count);
+    const std::uint64_t slots = slots_for(words);
+    if (slots > largest_slots) return 0;
+    try {
+        // The records lie in the list's heap in the order of first entry, so their references
+        // sort in that order.
+        std::vector<LibrarySlot> entered;
+        entered.reserve(static_cast<std::size_t>(words));
+        if (index->slots != nullptr) {
+            for (std::uint64_t i = 0; i <= index->slot_mask; ++i) {
+                if (index->slots[i].ref != 0) entered.push_back(index->slots[i]);
+            }
+        }
+        std::sort(entered.begin(), entered.end(),
+                  [](const LibrarySlot& a, const LibrarySlot& b) { return a.ref < b.ref; });
+        std::vector<unsigned char> table(static_cast<std::size_t>(slots * slot_size), 0);
+        std::vector<unsigned char> records;
+        const auto mask = static_cast<std::uint32_t>(slots - 1);
+        for (const LibrarySlot& e : entered) {
+            const auto* record = static_cast<const LibraryRecord*>(library_piece(index, e.ref));
+            const char* const word = record_text(const_cast<LibraryRecord*>(record));
+            const std::size_t length = std::strlen(word);
+            const std::uint64_t at = records.size();
+            if (rounded(at + 4 + length + 1) > largest_records) return 0;
+            records.resize(static_cast<std::size_t>(rounded(at + 4 + length + 1)), 0);
+            store32(records.data() + at, static_cast<std::uint32_t>(record->count));
+            std::memcpy(records.data() + at + 4, word, length);
+            std::uint32_t i = e.hash & mask;
+            while (load32(table.data() + std::size_t{i} * slot_size + 4) != 0) i = (i + 1) & mask;
+            store32(table.data() + std::size_t{i} * slot_size, e.hash);
+            store32(table.data() + std::size_t{i} * slot_size + 4,
+                    static_cast<std::uint32_t>(at / record_unit + 1));
+        }
+        unsigned char header[header_size] = {};
+        std::memcpy(header, image_magic, sizeof image_magic);
+        store32(header + 16, image_version);
+        store32(header + 20, record_unit);
+        store64(header + 24, words);
+        store64(header + 32, slots);
+        store64(header + 40, records.size());
+        std::fwrite(header, 1, header_size, stream);
+        std::fwrite(table.data(), 1, table.size(), stream);
+        if (!records.empty()) std::fwrite(records.data(), 1, records.size(), stream);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+}  // namespace spelvane
