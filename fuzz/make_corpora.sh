@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Makes the seed corpora of the fuzz targets from the golden cases and the examples: for the
 # check run each info file with its text, for the word list target the first three small word
-# lists of a case, for the merge every pair of them, for Jobforge each case's file name with
+# lists of a case, for the merge every pair of them, for the list image every small image of
+# the cases, for Jobforge each case's file name with
 # its template. Run from anywhere; rewrites fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/jobforge"
+mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/jobforge"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
@@ -37,6 +38,12 @@ for dir in tests/golden/* examples; do
                 > "$out/merge/$name-$(basename "$first" .twl)-$(basename "$second" .twl)"
         done
     done
+done
+
+for image in tests/golden/*/*.svi tests/golden/*/expected/*.svi; do
+    [ -f "$image" ] && small "$image" || continue
+    case_dir=${image#tests/golden/}
+    cp "$image" "$out/image/${case_dir%%/*}-$(basename "$image" .svi)"
 done
 
 for dir in tests/golden/jobforge-* examples; do
