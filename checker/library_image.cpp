@@ -207,18 +207,17 @@ int library_image_write(const Library* lib, std::FILE* stream) {
         }
         std::sort(entered.begin(), entered.end(),
                   [](const LibrarySlot& a, const LibrarySlot& b) { return a.ref < b.ref; });
+        // The slots first, with every record's place; then the records, one by one.
         std::vector<unsigned char> table(static_cast<std::size_t>(slots * slot_size), 0);
-        std::vector<unsigned char> records;
         const auto mask = static_cast<std::uint32_t>(slots - 1);
+        const auto text_of = [index](const LibrarySlot& e) {
+            return record_text(static_cast<LibraryRecord*>(library_piece(index, e.ref)));
+        };
+        std::uint64_t record_bytes = 0;
         for (const LibrarySlot& e : entered) {
-            const auto* record = static_cast<const LibraryRecord*>(library_piece(index, e.ref));
-            const char* const word = record_text(const_cast<LibraryRecord*>(record));
-            const std::size_t length = std::strlen(word);
-            const std::uint64_t at = records.size();
-            if (rounded(at + 4 + length + 1) > largest_records) return 0;
-            records.resize(static_cast<std::size_t>(rounded(at + 4 + length + 1)), 0);
-            store32(records.data() + at, static_cast<std::uint32_t>(record->count));
-            std::memcpy(records.data() + at + 4, word, length);
+            const std::uint64_t at = record_bytes;
+            record_bytes = rounded(at + 4 + std::strlen(text_of(e)) + 1);
+            if (record_bytes > largest_records) return 0;
             std::uint32_t i = e.hash & mask;
             while (load32(table.data() + std::size_t{i} * slot_size + 4) != 0) i = (i + 1) & mask;
             store32(table.data() + std::size_t{i} * slot_size, e.hash);
@@ -231,10 +230,22 @@ int library_image_write(const Library* lib, std::FILE* stream) {
         store32(header + 20, record_unit);
         store64(header + 24, words);
         store64(header + 32, slots);
-        store64(header + 40, records.size());
+        store64(header + 40, record_bytes);
         std::fwrite(header, 1, header_size, stream);
         std::fwrite(table.data(), 1, table.size(), stream);
-        if (!records.empty()) std::fwrite(records.data(), 1, records.size(), stream);
+        constexpr unsigned char zeros[record_unit] = {};
+        for (const LibrarySlot& e : entered) {
+            const char* const word = text_of(e);
+            const std::size_t length = std::strlen(word);
+            unsigned char count[4];
+            store32(count,
+                    static_cast<std::uint32_t>(
+                        static_cast<const LibraryRecord*>(library_piece(index, e.ref))->count));
+            std::fwrite(count, 1, 4, stream);
+            std::fwrite(word, 1, length, stream);
+            const std::uint64_t used = 4 + length;
+            std::fwrite(zeros, 1, static_cast<std::size_t>(rounded(used + 1) - used), stream);
+        }
         return 1;
     } catch (const std::bad_alloc&) {
         return 0;
