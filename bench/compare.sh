@@ -83,7 +83,7 @@ for name in "${files[@]}"; do
   if [ "${#lists[@]}" = 1 ] && [ -s "$image" ]; then
     commands+=("Spelvane -c -n -u (the list image)"
       "$(q "$binary" -c -n -u -i "$info" -o /dev/null "$file" "$image")"
-      "Spelvane -u start-up (the image on an empty text)"
+      "Spelvane -u start-up (on an empty text)"
       "$(q "$binary" -c -n -u -i "$info" -o /dev/null "$work/empty.tex" "$image")")
   fi
   if [ -x "$floor" ]; then

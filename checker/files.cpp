@@ -449,7 +449,7 @@ int files_bytes(std::FILE* stream, const unsigned char* head, std::size_t head_s
         if (static_cast<std::uint64_t>(st.st_size) != size) return 0;
         if (size == 0) return 1;
         void* const mapping =
-            ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(stream), 0);
+            ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, ::fileno(stream), 0);
         if (mapping == MAP_FAILED) return 0;
         bytes->mapping = mapping;
         bytes->data = static_cast<const unsigned char*>(mapping);

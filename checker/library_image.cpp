@@ -80,15 +80,16 @@ namespace {
 // word does).
 bool consistent(const ListImage& image) {
     if (image.record_bytes != 0 && image.records[image.record_bytes - 1] != 0) return false;
-    const std::uint64_t units = image.record_bytes / record_unit;
+    // One pass without a branch on the slots' contents, which the compiler can vectorise: the
+    // greatest reference and the number of filled slots.
+    std::uint32_t largest = 0;
     std::uint64_t filled = 0;
     for (std::uint64_t i = 0; i <= image.slot_mask; ++i) {
         const std::uint32_t ref = load32(image.slots + i * slot_size + 4);
-        if (ref == 0) continue;
-        if (ref > units) return false;
-        ++filled;
+        largest = std::max(largest, ref);
+        filled += ref != 0 ? 1 : 0;
     }
-    return filled == image.words;
+    return largest <= image.record_bytes / record_unit && filled == image.words;
 }
 
 }  // namespace
