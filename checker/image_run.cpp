@@ -1,7 +1,7 @@
 // The image run (-b): the word lists read during the scan of the command line, in their
-// order, are written as one list image, which later check runs with -u ask without reading a
-// word. The image replaces its file only when it is written whole; a word list of the run is
-// never written over.
+// order (an image among them entered as it was read), are written as one list image, which
+// later check runs with -u ask without reading a word. The image replaces its file only when
+// it is written whole; a word list of the run is never written over.
 #include <cstdio>
 
 #include "driver.h"
@@ -18,9 +18,6 @@ int image_run(const Options& /*options*/, Run& run) {
                                    name, -1);
             }
         }
-    }
-    if (driver_enter_image(run) == 0) {
-        return driver_fail(run, "could not make list image %s \n", name, -2);
     }
     Replacement replacement;
     if (const ReplaceStart start = files_begin_replace(&replacement, name);
