@@ -8,8 +8,10 @@
 //   records  in the order the words were first entered: the count (i32), the word, a NUL,
 //            zeros up to a multiple of 8
 //
-// Every number is little-endian. The version names the layout and the hash function: an image
-// made by a checker with another hash is refused, never asked wrongly.
+// Every number is little-endian. The version names the layout and the hash function, and the
+// byte order of the machine that made the image, as the hash reads a word's bytes as numbers
+// of that order: an image made by a checker with another hash, or on a machine of the other
+// byte order, is refused, never asked wrongly.
 #include "library_image.h"
 
 #include <algorithm>
@@ -25,7 +27,8 @@ namespace spelvane {
 
 namespace {
 
-constexpr std::uint32_t image_version = 1;
+constexpr std::uint32_t image_version =
+    1 | (std::endian::native == std::endian::little ? 0 : 0x10000);
 constexpr std::uint32_t record_unit = 8;
 constexpr std::size_t header_size = 64;
 constexpr std::size_t slot_size = 8;
@@ -34,22 +37,24 @@ constexpr std::size_t slot_size = 8;
 constexpr std::uint64_t largest_slots = std::uint64_t{1} << 31;
 constexpr std::uint64_t largest_records = (std::uint64_t{1} << 32) * record_unit - record_unit;
 
-constexpr bool little_endian = std::endian::native == std::endian::little;
-
+// Little-endian numbers on any machine; on a little-endian one each is a plain load or store.
 std::uint32_t load32(const unsigned char* p) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
 std::uint64_t load64(const unsigned char* p) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, 8);
-    return v;
+    return std::uint64_t{load32(p)} | std::uint64_t{load32(p + 4)} << 32;
 }
 
-void store32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
-void store64(unsigned char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+void store32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void store64(unsigned char* p, std::uint64_t v) {
+    store32(p, static_cast<std::uint32_t>(v));
+    store32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
 
 // The number of slots that the list module's own hash would have for the words: at least 16,
 // at most 70 percent full.
@@ -115,11 +120,10 @@ ImageOpening library_image_open(std::FILE* stream, ListImage** image) {
     const std::uint64_t words = load64(header + 24);
     const std::uint64_t slots = load64(header + 32);
     const std::uint64_t record_bytes = load64(header + 40);
-    const bool sane = little_endian && load32(header + 16) == image_version &&
-                      load32(header + 20) == record_unit && slots >= 16 && slots <= largest_slots &&
-                      std::has_single_bit(slots) && words < slots &&
-                      record_bytes <= largest_records && record_bytes % record_unit == 0 &&
-                      (record_bytes == 0) == (words == 0);
+    const bool sane = load32(header + 16) == image_version && load32(header + 20) == record_unit &&
+                      slots >= 16 && slots <= largest_slots && std::has_single_bit(slots) &&
+                      words < slots && record_bytes <= largest_records &&
+                      record_bytes % record_unit == 0 && (record_bytes == 0) == (words == 0);
     if (!sane) return ImageOpening::damaged;
     const std::uint64_t size = header_size + slots * slot_size + record_bytes;
     if (size > SIZE_MAX) return ImageOpening::damaged;
@@ -192,7 +196,7 @@ int library_image_enter(const ListImage* image, Library* lib) {
 
 int library_image_write(const Library* lib, std::FILE* stream) {
     const LibraryIndex* const index = lib->index;
-    if (!little_endian || index->tree_built != 0) return 0;
+    if (index->tree_built != 0) return 0;
     const auto words = static_cast<std::uint64_t>(lib->node_count);
     const std::uint64_t slots = slots_for(words);
     if (slots > largest_slots) return 0;
