@@ -26,7 +26,6 @@ struct Options {
     bool file_names;          // -f: every report line begins with the text file's name
     bool report_status;       // -e: a check run that wrote a report line ends with 2
     bool making_image;        // -b: the word lists are written as a list image
-    bool list_images;         // -u: a word list of a check run may be a list image
 };
 
 inline constexpr Options default_options{
@@ -40,7 +39,6 @@ inline constexpr Options default_options{
     .file_names = false,
     .report_status = false,
     .making_image = false,
-    .list_images = false,
 };
 
 struct ImageRelease {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "list_util.h"
 #include "test_util.h"
 
 using namespace spelvane;
@@ -25,20 +26,10 @@ Library* read_list(const std::string& text) {
 }
 
 std::string image_of(const Library* lib) {
-    std::FILE* f = std::tmpfile();
-    EXPECT_EQ(library_image_write(lib, f), 1);
-    std::string bytes = contents_of(f);
-    std::fclose(f);
-    return bytes;
+    return list_util::written_with([lib](std::FILE* f) { return library_image_write(lib, f); });
 }
 
-std::string written(const Library* lib) {
-    std::FILE* f = std::tmpfile();
-    EXPECT_EQ(library_write(lib, f), 1);
-    std::string out = contents_of(f);
-    std::fclose(f);
-    return out;
-}
+using list_util::written;
 
 // The image that the bytes make, opened from a file; null with what the opening said.
 ListImage* open_bytes(const std::string& bytes, ImageOpening* said) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "list_util.h"
 #include "test_util.h"
 
 using namespace spelvane;
@@ -37,13 +38,7 @@ Library* library_of(const std::vector<std::pair<std::string, int>>& entries) {
     return lib;
 }
 
-std::string written(const Library* lib) {
-    std::FILE* f = std::tmpfile();
-    EXPECT_EQ(library_write(lib, f), 1);
-    std::string out = contents_of(f);
-    std::fclose(f);
-    return out;
-}
+using list_util::written;
 
 // The lines of a written list, in any order.
 std::multiset<std::string> lines_of(const std::string& text) {
