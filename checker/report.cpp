@@ -16,6 +16,17 @@ std::int64_t lines_written = 0;
 
 namespace {
 
+// A report is written by one thread: glibc's stream functions without their lock.
+#ifdef __GLIBC__
+std::size_t write_bytes(const char* bytes, std::size_t n, std::FILE* stream) {
+    return fwrite_unlocked(bytes, 1, n, stream);
+}
+#else
+std::size_t write_bytes(const char* bytes, std::size_t n, std::FILE* stream) {
+    return std::fwrite(bytes, 1, n, stream);
+}
+#endif
+
 // The decimal digits of the number in front of `end`; returns where they begin.
 char* put_number(char* end, std::int64_t value) {
     const bool negative = value < 0;
@@ -46,10 +57,10 @@ void put_line(std::FILE* stream, std::int64_t line, std::int64_t column, const c
     if (length + 1 <= sizeof buffer - head) {
         std::memcpy(buffer + head, message, length);
         buffer[head + length] = '\n';
-        std::fwrite(start, 1, static_cast<std::size_t>(buffer + head + length + 1 - start), stream);
+        write_bytes(start, static_cast<std::size_t>(buffer + head + length + 1 - start), stream);
     } else {
-        std::fwrite(start, 1, static_cast<std::size_t>(buffer + head - start), stream);
-        std::fwrite(message, 1, length, stream);
+        write_bytes(start, static_cast<std::size_t>(buffer + head - start), stream);
+        write_bytes(message, length, stream);
         std::fputc('\n', stream);
     }
     ++lines_written;
