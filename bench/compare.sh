@@ -30,23 +30,14 @@ source "$(dirname "$0")/measure_env.sh"
 binary=${1:-$(default_binary)}
 need_binary "$binary"
 binary=$(realpath "$binary")
-if [ "${COMPARE_SET:-shipped}" = shipped ]; then
-  built=$(dirname "$binary")/data
-  for f in "$built/english.twl" "$built/german.twl"; do
-    [ -s "$f" ] || { echo "compare: no $f (build the release preset, or COMPARE_SET=baseline)" >&2
-                     exit 1; }
-  done
-  : "${SPELVANE_INF_EN:=$repo_dir/data/Spelvane.inf}" "${SPELVANE_INF_DE:=$repo_dir/data/german.inf}"
-  : "${SPELVANE_LISTS_EN:=$built/english.twl}" "${SPELVANE_LISTS_DE:=$built/german.twl}"
-fi
+if [ "${COMPARE_SET:-shipped}" = shipped ]; then use_shipped_set "$binary"; fi
 command -v hyperfine >/dev/null || { echo "compare: hyperfine is not installed" >&2; exit 1; }
 runs=${COMPARE_RUNS:-5}
 read -r -a files <<<"${COMPARE_FILES:-en-big.tex de-all.tex}"
 need_corpus "${files[@]}"
 work=$measure_dir/compare
 mkdir -p "$work"
-pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "${COMPARE_CORE:-$(($(nproc) - 1))}"); fi
+pin_to_core "${COMPARE_CORE:-}"
 floor=${SPLIT_FLOOR:-$(dirname "$binary")/bench/split_floor}
 echo "checker: $binary; ${pin[*]:-no taskset}; median of $runs runs; log: $work/hyperfine.log"
 echo "English: $(default_info en) $(default_lists en); German: $(default_info de) $(default_lists de)"

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# Shared set-up of bench/report_kinds.sh and bench/compare.sh (sourced, not run): where the
-# checker, the info file, the word lists and the corpus of real TeX files are, and how the
-# baseline word lists and the corpus are made when they are missing.
+# Shared set-up of bench/report_kinds.sh, bench/compare.sh and bench/turns.sh (sourced, not
+# run): where the checker, the info file, the word lists and the corpus of real TeX files are,
+# and how the baseline word lists and the corpus are made when they are missing.
 #
 # Environment (every one optional):
 #   SPELVANE_BIN           the checker (default build/release/Spelvane, else build/dev/Spelvane)
@@ -70,4 +70,24 @@ need_corpus() {
 need_binary() {
   [ -x "$1" ] || { echo "no checker binary at $1 (build it: cmake --workflow --preset release)" >&2
                    return 1; }
+}
+
+# The shipped set for the checker $1: data/Spelvane.inf and data/german.inf, and the word lists
+# that the build made beside the binary, unless the variables above name others.
+use_shipped_set() {
+  local built f
+  built=$(dirname "$1")/data
+  for f in "$built/english.twl" "$built/german.twl"; do
+    [ -s "$f" ] || { echo "no $f (build the release preset, or COMPARE_SET=baseline)" >&2
+                     return 1; }
+  done
+  : "${SPELVANE_INF_EN:=$repo_dir/data/Spelvane.inf}" "${SPELVANE_INF_DE:=$repo_dir/data/german.inf}"
+  : "${SPELVANE_LISTS_EN:=$built/english.twl}" "${SPELVANE_LISTS_DE:=$built/german.twl}"
+}
+
+# Sets `pin` to the command that runs another on core $1 (default: the last), when taskset
+# is there; to nothing else.
+pin_to_core() {
+  pin=()
+  if command -v taskset >/dev/null; then pin=(taskset -c "${1:-$(($(nproc) - 1))}"); fi
 }

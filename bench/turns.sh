@@ -17,16 +17,13 @@ source "$(dirname "$0")/measure_env.sh"
 
 binary=$(realpath "${1:-$(default_binary)}")
 need_binary "$binary"
-built=$(dirname "$binary")/data
-: "${SPELVANE_INF_EN:=$repo_dir/data/Spelvane.inf}" "${SPELVANE_INF_DE:=$repo_dir/data/german.inf}"
-: "${SPELVANE_LISTS_EN:=$built/english.twl}" "${SPELVANE_LISTS_DE:=$built/german.twl}"
+use_shipped_set "$binary"
 rounds=${TURNS_ROUNDS:-15}
 read -r -a files <<<"${TURNS_FILES:-en-big.tex de-all.tex}"
 need_corpus "${files[@]}"
 work=$measure_dir/turns
 mkdir -p "$work"
-pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "${TURNS_CORE:-$(($(nproc) - 1))}"); fi
+pin_to_core "${TURNS_CORE:-}"
 
 # Seconds that one run of the command takes, its output thrown away.
 seconds() {
