@@ -47,6 +47,19 @@ void make_letter_ranges() {
     }
 }
 
+StopBytes comment_stops{};
+StopBytes escape_stops{};
+
+void make_stop_bytes() {
+    for (std::size_t c = 0; c < 256; ++c) {
+        const Catcode category = catcodes[c].catcode;
+        const bool read_for_itself =
+            c == newline || c == ctrl_z || category == Catcode::end_of_file;
+        comment_stops[c] = read_for_itself || category == Catcode::endofline;
+        escape_stops[c] = read_for_itself || category == Catcode::escape;
+    }
+}
+
 bool control_characters_reach_words() {
     for (std::size_t c = 1; c < 32; ++c) {
         const Catcode category = catcodes[c].catcode;

@@ -406,9 +406,7 @@ Step unclosed_environment_at_end() {
 
 // Nothing is checked and nothing folded up to the matching end command.
 Step run_skipped_env_mode() {
-    consume_while([](const Token& t) {
-        return t.catcode != Catcode::escape && t.catcode != Catcode::end_of_file;
-    });
+    consume_to(Catcode::escape, escape_stops);
     if (current_is(Catcode::end_of_file)) return unclosed_environment_at_end();
     // A character that breaks the match is looked at again: an escape starts the next attempt.
     for (const char letter : {'e', 'n', 'd'}) {

@@ -725,6 +725,7 @@ int parser_init(std::FILE* info, std::FILE* text, std::FILE* report) {
 
     prepare_commands();
     make_letter_ranges();
+    make_stop_bytes();
     words_may_hold_nul = control_characters_reach_words();
     forget_abbreviation_answer();
     consume();

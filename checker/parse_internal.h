@@ -185,6 +185,29 @@ inline void consume_while(KeepGoing keep_going) {
     }
 }
 
+// The bytes at which a run of consume_to looks again: those whose category ends the run, and
+// the newline and the Ctrl-Z, which the reader reads for what they do (a line, the end).
+using StopBytes = std::array<bool, 256>;
+extern StopBytes comment_stops;  // endofline and end_of_file: the end of a comment
+extern StopBytes escape_stops;   // escape and end_of_file: the next command in a passage
+// Made whenever the category table is complete.
+void make_stop_bytes();
+
+// `consume_while` for a run that ends at the category `last` or at the end of the text, with
+// the same columns, line ends and tokens: the bytes that cannot end it are passed over in one
+// sweep, each one column (none is a newline), and the reader reads the next.
+inline void consume_to(Catcode last, const StopBytes& stops) {
+    while (actualtoken.catcode != last && actualtoken.catcode != Catcode::end_of_file) {
+        const unsigned char* const buffer = text_buffer.data();
+        std::size_t pos = text_pos;
+        const std::size_t end = text_end;
+        while (pos < end && !stops[buffer[pos]]) ++pos;
+        actkolnummer += static_cast<std::int64_t>(pos - text_pos);
+        text_pos = pos;
+        consume();
+    }
+}
+
 // The one place where the line number moves on.
 inline void fold() {
     zeilennummer += zeilenoffset;

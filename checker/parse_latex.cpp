@@ -67,9 +67,7 @@ void pass_escaped() {
 }
 
 void pass_comment() {
-    consume_while([](const Token& t) {
-        return t.catcode != Catcode::endofline && t.catcode != Catcode::end_of_file;
-    });
+    consume_to(Catcode::endofline, comment_stops);
 }
 
 // At an end of line inside a passed-over argument or math: 1 when an empty line follows,

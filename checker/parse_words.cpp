@@ -167,9 +167,7 @@ Step run_other_mode() {
 }
 
 Step run_comment_mode() {
-    consume_while([](const Token& t) {
-        return t.catcode != Catcode::endofline && t.catcode != Catcode::end_of_file;
-    });
+    consume_to(Catcode::endofline, comment_stops);
     if (current_is(Catcode::end_of_file)) return Step::end_of_text;
     // Another character made endofline ends the comment but is no line of the text.
     if (actualtoken.character == newline) fold();

@@ -161,6 +161,14 @@ TEST(Environments, AnUnclosedSkippedEnvironmentIsReportedWhenAsked) {
     expect_reports("skipped_environment verbatim\n", {{text, "1:1:ab\n"}});
 }
 
+TEST(Environments, ASkippedEnvironmentCountsTheLinesAndColumnsItPassesOver) {
+    const std::string long_line(70000, 'x');
+    expect_reports("skipped_environment verbatim\n",
+                   {{"\\begin{verbatim}a\tb\r\n%c\n" + long_line + "\\end{verbatim} ab \n",
+                     "3:70016:ab\n"},
+                    {"\\begin{verbatim}\\ende\\end{verbatim} ab \n", "1:37:ab\n"}});
+}
+
 TEST(Math, EveryOpenerIsPassedOverToItsCloser) {
     const std::string info = "skipped_math yes\n";
     expect_reports(info, {

@@ -477,6 +477,17 @@ TEST(Reader, WordsAreReportedAtTheirLineAndColumn) {
     });
 }
 
+TEST(Reader, ACommentRunsToTheNextEndOfLineOrTheEndOfTheText) {
+    expect_cases({
+        {"", "%a\\b{c}\r\td\n  word ", {"2:3:word"}, "", ""},
+        {"endofline |", "%ab|cd ef\ngh ", {"1:5:cd", "1:8:ef", "2:1:gh"}, "", ""},
+        {"", "ab %x\x1a\nef gh ", {"1:1:ab"}, "", ""},
+        {"", "ab %x\0\nef gh "s, {"1:1:ab"}, "", ""},
+        {"", "%" + std::string(70000, 'x') + "\nab cd ", {"2:1:ab", "2:4:cd"}, "", ""},
+        {"", "ab %" + std::string(70000, 'x'), {"1:1:ab"}, "", ""},
+    });
+}
+
 TEST(Reader, PositionsBeyondThirtyOneBitsDoNotWrap) {
     Streams s = set_up("", " first\nsecond ");
     // The blank before "first" has been read: the reader stands just before 2^31 columns and
