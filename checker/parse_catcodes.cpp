@@ -42,6 +42,8 @@ void make_letter_ranges() {
         while (last + 1 < 256 && plain(last + 1)) ++last;
         letter_ranges.low[letter_ranges.count] = static_cast<unsigned char>(c);
         letter_ranges.span[letter_ranges.count] = static_cast<unsigned char>(last - c);
+        letter_ranges.low16[letter_ranges.count].byte.fill(static_cast<unsigned char>(c));
+        letter_ranges.span16[letter_ranges.count].byte.fill(static_cast<unsigned char>(last - c));
         ++letter_ranges.count;
         c = last + 1;
     }

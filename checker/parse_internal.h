@@ -106,6 +106,12 @@ struct LetterRanges {
     std::size_t count;
     std::array<unsigned char, most> low;
     std::array<unsigned char, most> span;
+    // Each low and span sixteen times over, as the comparison of sixteen bytes needs them.
+    struct alignas(16) Sixteen {
+        std::array<unsigned char, 16> byte;
+    };
+    std::array<Sixteen, most> low16;
+    std::array<Sixteen, most> span16;
 };
 extern LetterRanges letter_ranges;
 // Made whenever the category table is complete.
@@ -125,10 +131,12 @@ inline std::size_t plain_letters_in_16(const unsigned char* p) {
     __m128i letters = _mm_setzero_si128();
     for (std::size_t r = 0; r < letter_ranges.count; ++r) {
         // (byte - low) <= span as unsigned bytes: the minimum of the two is the difference.
-        const __m128i offset =
-            _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(letter_ranges.low[r])));
-        const __m128i in = _mm_cmpeq_epi8(
-            _mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(letter_ranges.span[r]))), offset);
+        const __m128i low =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(letter_ranges.low16[r].byte.data()));
+        const __m128i span =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(letter_ranges.span16[r].byte.data()));
+        const __m128i offset = _mm_sub_epi8(bytes, low);
+        const __m128i in = _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset);
         letters = _mm_or_si128(letters, in);
     }
     const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(letters)) & 0xffffu;

@@ -198,7 +198,8 @@ TEST(Punctuation, ClosingCharactersNeitherReportNorHideASentenceEnd) {
 
 TEST(Punctuation, AbbreviationsAsWholeWords) {
     const std::string info =
-        "abbreviation e.g.\nabbreviation Fig.\nabbreviation ...\nabbreviation z.B.\n";
+        "abbreviation e.g.\nabbreviation Fig.\nabbreviation ...\nabbreviation z.B.\n"
+        "abbreviation ca.\n";
     const std::vector<std::string> known = {"the", "shows", "wait", "then", "configure", "this"};
     expect_reports(info,
                    {
@@ -209,8 +210,11 @@ TEST(Punctuation, AbbreviationsAsWholeWords) {
                        {"wait... then \n", "1:1:capital letter expected after presumed end of sentence\n"},
                        {"Wait ... then \n", ""},
                        {"Wait z.B. the \n", ""},
+                       {"Wait Ca. the \n", ""},
+                       {"Wait ca. the \n", ""},
                        // not a whole word, or in another letter case: an ordinary full stop
                        {"Configure. this \n", "1:12:capital letter expected after presumed end of sentence\n"},
+                       {"Cb. the \n", "1:1:cb\n1:5:capital letter expected after presumed end of sentence\n"},
                        {"See E.G. the \n", "1:1:see\n1:7:missing space after .\n"
                                             "1:10:capital letter expected after presumed end of sentence\n"},
                    },
