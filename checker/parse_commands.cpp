@@ -289,18 +289,27 @@ std::size_t read_name(std::array<char, name_size>& name) {
     while (current_is(Catcode::letter)) {
         // As in text mode, the run is taken straight from the reader's buffer: a letter is
         // never a newline or a Ctrl-Z, so each byte is one column and its table entry.
-        unsigned char character = actualtoken.character;
         std::size_t next = text_pos;
         const std::size_t end = text_end;
         std::int64_t column = actkolnummer;
+        if (n < name_size - 1) name[n++] = static_cast<char>(actualtoken.character);
         for (;;) {
-            if (n < name_size - 1) name[n++] = static_cast<char>(character);
+            // Sixteen bytes at a time while they are plain letters and the name has room for
+            // them; the byte after them goes the way of every other one.
+            if (letter_ranges.count != 0 && next + 16 <= end && n + 16 <= name_size - 1) {
+                const std::size_t run = plain_letters_in_16(text_buffer.data() + next);
+                std::memcpy(name.data() + n, text_buffer.data() + next, 16);
+                n += run;
+                next += run;
+                column += static_cast<std::int64_t>(run);
+                if (run == 16) continue;
+            }
             if (next == end) break;
             const CatcodeEntry entry = catcodes[text_buffer[next]];
             if (entry.catcode != Catcode::letter) break;
             ++next;
             ++column;
-            character = entry.character;
+            if (n < name_size - 1) name[n++] = static_cast<char>(entry.character);
         }
         actkolnummer = column;
         text_pos = next;

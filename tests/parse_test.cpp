@@ -718,6 +718,12 @@ TEST(Commands, ControlSequencesInAndBetweenWords) {
          {"1:304:x\\" + std::string(255, 'n') + "@y"},
          "",
          ""},
+        // a name that the reader's buffer cuts in two
+        {lists,
+         std::string(65530, ' ') + "x\\" + std::string(20, 'n') + "q y ",
+         {"1:65555:x\\" + std::string(20, 'n') + "q@y"},
+         "",
+         ""},
         {lists, "ab\\$c\\{d\\}e ", {"1:11:ab\\$c\\{d\\}e"}, "", ""},
     });
 }
