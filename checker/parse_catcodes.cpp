@@ -51,14 +51,18 @@ void make_letter_ranges() {
 
 StopBytes comment_stops{};
 StopBytes escape_stops{};
+StopBytes group_stops{};
+StopBytes bracket_stops{};
 
 void make_stop_bytes() {
     for (std::size_t c = 0; c < 256; ++c) {
-        const Catcode category = catcodes[c].catcode;
+        const CatcodeEntry& entry = catcodes[c];
         const bool read_for_itself =
-            c == newline || c == ctrl_z || category == Catcode::end_of_file;
-        comment_stops[c] = read_for_itself || category == Catcode::endofline;
-        escape_stops[c] = read_for_itself || category == Catcode::escape;
+            c == newline || c == ctrl_z || entry.catcode == Catcode::end_of_file;
+        comment_stops[c] = read_for_itself || entry.catcode == Catcode::endofline;
+        escape_stops[c] = read_for_itself || entry.catcode == Catcode::escape;
+        group_stops[c] = read_for_itself || !counts_for_nothing(entry.catcode);
+        bracket_stops[c] = group_stops[c] || entry.character == ']';
     }
 }
 

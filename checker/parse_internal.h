@@ -193,19 +193,36 @@ inline void consume_while(KeepGoing keep_going) {
     }
 }
 
-// The bytes at which a run of consume_to looks again: those whose category ends the run, and
-// the newline and the Ctrl-Z, which the reader reads for what they do (a line, the end).
+// The categories that a passed-over group takes along one by one.
+inline bool counts_for_nothing(Catcode c) {
+    switch (c) {
+        case Catcode::letter:
+        case Catcode::mathshift:
+        case Catcode::alignmenttab:
+        case Catcode::space:
+        case Catcode::other:
+        case Catcode::active:
+        case Catcode::ignored: return true;
+        default: return false;
+    }
+}
+
+// The bytes at which a run of consume_through looks again: those whose token ends the run,
+// and the newline and the Ctrl-Z, which the reader reads for what they do (a line, the end).
 using StopBytes = std::array<bool, 256>;
 extern StopBytes comment_stops;  // endofline and end_of_file: the end of a comment
 extern StopBytes escape_stops;   // escape and end_of_file: the next command in a passage
+extern StopBytes group_stops;    // what counts for something in a passed-over group
+extern StopBytes bracket_stops;  // the same and the "]" of an optional argument
 // Made whenever the category table is complete.
 void make_stop_bytes();
 
-// `consume_while` for a run that ends at the category `last` or at the end of the text, with
-// the same columns, line ends and tokens: the bytes that cannot end it are passed over in one
-// sweep, each one column (none is a newline), and the reader reads the next.
-inline void consume_to(Catcode last, const StopBytes& stops) {
-    while (actualtoken.catcode != last && actualtoken.catcode != Catcode::end_of_file) {
+// `consume_while(keep_going)`, with the same columns, line ends and tokens, for a test that
+// every byte outside `stops` passes: those bytes are passed over in one sweep, each one column
+// (none is a newline), and the reader reads the next.
+template <class KeepGoing>
+inline void consume_through(KeepGoing keep_going, const StopBytes& stops) {
+    while (keep_going(actualtoken)) {
         const unsigned char* const buffer = text_buffer.data();
         std::size_t pos = text_pos;
         const std::size_t end = text_end;
@@ -214,6 +231,13 @@ inline void consume_to(Catcode last, const StopBytes& stops) {
         text_pos = pos;
         consume();
     }
+}
+
+// Up to the category `last` or the end of the text.
+inline void consume_to(Catcode last, const StopBytes& stops) {
+    consume_through(
+        [last](const Token& t) { return t.catcode != last && t.catcode != Catcode::end_of_file; },
+        stops);
 }
 
 // The one place where the line number moves on.

@@ -113,20 +113,6 @@ bool optional_ahead() {
     }
 }
 
-// The categories that a passed-over group takes along one by one.
-bool counts_for_nothing(Catcode c) {
-    switch (c) {
-        case Catcode::letter:
-        case Catcode::mathshift:
-        case Catcode::alignmenttab:
-        case Catcode::space:
-        case Catcode::other:
-        case Catcode::active:
-        case Catcode::ignored: return true;
-        default: return false;
-    }
-}
-
 // Passes over a brace group (the current token is its opening brace) or an optional
 // argument (the current token is its "["), up to the brace that closes the group or the "]"
 // outside braces. Escaped characters and comments count for nothing.
@@ -163,9 +149,12 @@ Skip skip_balanced(bool bracket) {
                 // The run of characters that count for nothing here.
                 const bool closer_counts = bracket && depth == 0;
                 consume();
-                consume_while([closer_counts](const Token& t) {
-                    return counts_for_nothing(t.catcode) && !(closer_counts && t.character == ']');
-                });
+                consume_through(
+                    [closer_counts](const Token& t) {
+                        return counts_for_nothing(t.catcode) &&
+                               !(closer_counts && t.character == ']');
+                    },
+                    closer_counts ? bracket_stops : group_stops);
                 break;
             }
         }

@@ -120,7 +120,11 @@ TEST(Arguments, GroupsNestAndCommentsAreCommentsInside) {
         {"ab \\label{x{y}z} cd \n", "1:1:ab\n1:18:cd\n"},
         {"ab \\label{x% a } brace\ny} cd \n", "1:1:ab\n2:4:cd\n"},
         {"ab \\label{x\\}y} cd \n", "1:1:ab\n1:17:cd\n"},
+        {"ab \\label{" + std::string(70000, 'x') + "\r} cd \n", "1:1:ab\n1:70014:cd\n"},
     });
+    // a "]" in braces does not end an optional argument
+    expect_reports("command_arguments \\cite:op\n",
+                   {{"ab \\cite[p{]} Tezt]{k} cd \n", "1:1:ab\n1:24:cd\n"}});
 }
 
 TEST(Arguments, AnUnclosedArgumentEndsAtTheEndOfItsParagraph) {
