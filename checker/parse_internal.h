@@ -214,6 +214,9 @@ extern StopBytes comment_stops;  // endofline and end_of_file: the end of a comm
 extern StopBytes escape_stops;   // escape and end_of_file: the next command in a passage
 extern StopBytes group_stops;    // what counts for something in a passed-over group
 extern StopBytes bracket_stops;  // the same and the "]" of an optional argument
+// The bytes that the look at a group after an unknown command passes without a change: of a
+// category that counts for nothing there, and no "]", "=" or punctuation mark.
+extern std::array<bool, 256> group_look_passes;
 // Made whenever the category table is complete.
 void make_stop_bytes();
 

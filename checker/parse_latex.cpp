@@ -290,6 +290,13 @@ Group group_ahead() {
     bool joined_mark = false;
     std::int32_t depth = bracket ? 0 : 1;
     for (++at; at < reach; ++at) {
+        // A run of letters, mostly, changes nothing: passed in one sweep of the buffer.
+        const std::size_t origin = text_pos - 1;
+        std::size_t i = origin + static_cast<std::size_t>(at);
+        const std::size_t last = std::min(text_end, origin + static_cast<std::size_t>(reach));
+        while (i < last && group_look_passes[text_buffer[i]]) ++i;
+        at = static_cast<std::ptrdiff_t>(i - origin);
+        if (at >= reach) break;
         const CatcodeEntry e = entry_at(at);
         switch (e.catcode) {
             case Catcode::end_of_file: return unended;

@@ -286,6 +286,14 @@ TEST(Commands, KeyArgumentsOfUnknownCommandsArePassedOver) {
     });
     // TeX passes over the blanks after a control word
     expect_reports("unknown_commands delimit\n", {{"Lua\\TeX . ab \n", "1:1:lua\n1:11:ab\n"}});
+    // a "=" that the look does not reach, 1024 characters on, makes no keys
+    std::string text = "\\foo{";
+    std::string report;
+    for (int i = 0; i < 300; ++i) {
+        report += "1:" + std::to_string(6 + 4 * i) + ":abc\n";
+        text += "abc ";
+    }
+    expect_reports(info, {{text + "x=1} \n", report}, {"\\foo{abcd=1} ef \n", "1:14:ef\n"}});
 }
 
 TEST(Words, ASingleLetterBeginsItsSentence) {
