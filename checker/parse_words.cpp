@@ -243,25 +243,31 @@ char* next_word(int* new_sentence) {
     write_pos = word_start;
     fold();
     for (;;) {
-        // The four checks in two comparisons: a write position outside the word's room, a
-        // top at either end of the stack.
-        if (static_cast<std::uint32_t>(write_pos - word_start) >= static_cast<std::uint32_t>(max_word)) {
-            if (write_pos < word_start) {
-                write_pos = word_start;
-                // Console lines; their texts stay byte for byte as they are.
-                report_line(stdout, zeilennummer, kolonnennummer, "wortunderflow");
+        // The four checks in two comparisons and one branch: a write position outside the
+        // word's room, a top at either end of the stack.
+        const bool word_out =
+            static_cast<std::uint32_t>(write_pos - word_start) >= static_cast<std::uint32_t>(max_word);
+        const bool stack_out = static_cast<std::uint32_t>(mode - stack_bottom) >=
+                               static_cast<std::uint32_t>(stack_overflow_at - stack_bottom);
+        if (word_out | stack_out) {
+            if (word_out) {
+                if (write_pos < word_start) {
+                    write_pos = word_start;
+                    // Console lines; their texts stay byte for byte as they are.
+                    report_line(stdout, zeilennummer, kolonnennummer, "wortunderflow");
+                }
+                if (word_is_full()) {
+                    report_line(stdout, zeilennummer, kolonnennummer, "wortoverflow");
+                    wortbuffer[word_end] = '\0';
+                    if (cut_to_nothing()) continue;
+                    return wortbuffer.data() + word_start;
+                }
             }
-            if (word_is_full()) {
-                report_line(stdout, zeilennummer, kolonnennummer, "wortoverflow");
-                wortbuffer[word_end] = '\0';
-                if (cut_to_nothing()) continue;
-                return wortbuffer.data() + word_start;
+            if (stack_out) {
+                // The message texts stay byte for byte as they are.
+                if (mode == stack_underflow_at) report_stack("stack underflow");
+                if (mode >= stack_overflow_at) report_stack("stack overflow");
             }
-        }
-        if (static_cast<std::uint32_t>(mode - stack_bottom) >= static_cast<std::uint32_t>(stack_overflow_at - stack_bottom)) {
-            // The message texts stay byte for byte as they are.
-            if (mode == stack_underflow_at) report_stack("stack underflow");
-            if (mode >= stack_overflow_at) report_stack("stack overflow");
         }
         switch (dispatch()) {
             case Step::again: break;

@@ -2,6 +2,7 @@
 // written (-e).
 #include "report.h"
 
+#include <array>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstring>
@@ -29,12 +30,28 @@ std::size_t write_bytes(const char* bytes, std::size_t n, std::FILE* stream) {
 
 // The decimal digits of the number in front of `end`; returns where they begin.
 char* put_number(char* end, std::int64_t value) {
+    // Two digits at a time, from a table of the hundred pairs.
+    static constexpr std::array<char, 200> pairs = [] {
+        std::array<char, 200> p{};
+        for (int i = 0; i < 100; ++i) {
+            p[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+            p[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+        }
+        return p;
+    }();
     const bool negative = value < 0;
     auto magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        *--end = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    while (magnitude >= 100) {
+        end -= 2;
+        std::memcpy(end, pairs.data() + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        end -= 2;
+        std::memcpy(end, pairs.data() + 2 * magnitude, 2);
+    } else {
+        *--end = static_cast<char>('0' + magnitude);
+    }
     if (negative) *--end = '-';
     return end;
 }

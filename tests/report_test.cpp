@@ -55,6 +55,10 @@ TEST(Report, AnUnknownWordLineIsTheLineOfItsFormat) {
         {"paper.tex", 1, 1, "stra\\ss@e"},
         {nullptr, 9223372036854775807, -9223372036854775807 - 1, "x"},
         {nullptr, 0, 0, ""},
+        {nullptr, 10, 99, "a"},
+        {nullptr, 100, 1009, "b"},
+        {nullptr, 12345, -5, "c"},
+        {nullptr, -10, 100000, "d"},
         {"p.tex", 3, 7, long_word},
     };
     for (const Case& c : cases) {
