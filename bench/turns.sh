@@ -10,6 +10,9 @@
 # Usage: bench/turns.sh [Spelvane binary]          (the shipped set, as COMPARE_SET=shipped)
 #   TURNS_ROUNDS   rounds (default 15)      TURNS_CORE   the core (default: the last)
 #   TURNS_FILES    corpus files (default "en-big.tex de-all.tex")
+#   TURNS_CLOCK    wall (default): the time from start to end; cpu: the processor time that
+#                  the command used (user and system, to the millisecond), which leaves out
+#                  the time that other users of a shared machine held the core
 #   and the variables of bench/measure_env.sh (info file, word lists, corpus), which win.
 set -euo pipefail
 # shellcheck source=bench/measure_env.sh
@@ -25,16 +28,21 @@ work=$measure_dir/turns
 mkdir -p "$work"
 pin_to_core "${TURNS_CORE:-}"
 
-# Seconds that one run of the command takes, its output thrown away.
+clock=${TURNS_CLOCK:-wall}
+case $clock in wall | cpu) ;; *) echo "TURNS_CLOCK is wall or cpu, not $clock" >&2; exit 2 ;; esac
+
+# Microseconds that one run of the command takes on the clock, its output thrown away.
 seconds() {
-  local start end
-  start=$(date +%s%N)
-  "${pin[@]}" "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000))"
+  local TIMEFORMAT='%3R %3U %3S' real user system
+  read -r real user system < <({ time "${pin[@]}" "$@" >/dev/null 2>&1 || true; } 2>&1)
+  if [ "$clock" = wall ]; then
+    awk -v r="$real" 'BEGIN {printf "%d", r * 1e6}'
+  else
+    awk -v u="$user" -v s="$system" 'BEGIN {printf "%d", (u + s) * 1e6}'
+  fi
 }
 
-echo "checker: $binary; ${pin[*]:-no taskset}; $rounds rounds in turns"
+echo "checker: $binary; ${pin[*]:-no taskset}; $rounds rounds in turns; $clock clock"
 printf '%-12s %-44s %9s %9s %9s %9s\n' file program min_s median_s "x wc -w" aspell/x
 for f in "${files[@]}"; do
   lang=$(language_of "$f")
