@@ -64,9 +64,9 @@ void make_stop_bytes() {
         escape_stops[c] = read_for_itself || entry.catcode == Catcode::escape;
         group_stops[c] = read_for_itself || !counts_for_nothing(entry.catcode);
         bracket_stops[c] = group_stops[c] || entry.character == ']';
-        group_look_passes[c] = entry.catcode != Catcode::space && counts_for_nothing(entry.catcode) &&
-                               entry.character != ']' && entry.character != '=' &&
-                               !punctuation_members[entry.character];
+        group_look_passes[c] = entry.catcode != Catcode::space &&
+                               counts_for_nothing(entry.catcode) && entry.character != ']' &&
+                               entry.character != '=' && !punctuation_members[entry.character];
     }
 }
 

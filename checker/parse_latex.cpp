@@ -66,9 +66,7 @@ void pass_escaped() {
     if (!current_is(Catcode::end_of_file) && !current_is(Catcode::endofline)) consume();
 }
 
-void pass_comment() {
-    consume_to(Catcode::endofline, comment_stops);
-}
+void pass_comment() { consume_to(Catcode::endofline, comment_stops); }
 
 // At an end of line inside a passed-over argument or math: 1 when an empty line follows,
 // which ends the paragraph; its end of line then stays current.

@@ -245,8 +245,8 @@ char* next_word(int* new_sentence) {
     for (;;) {
         // The four checks in two comparisons and one branch: a write position outside the
         // word's room, a top at either end of the stack.
-        const bool word_out =
-            static_cast<std::uint32_t>(write_pos - word_start) >= static_cast<std::uint32_t>(max_word);
+        const bool word_out = static_cast<std::uint32_t>(write_pos - word_start) >=
+                              static_cast<std::uint32_t>(max_word);
         const bool stack_out = static_cast<std::uint32_t>(mode - stack_bottom) >=
                                static_cast<std::uint32_t>(stack_overflow_at - stack_bottom);
         if (word_out | stack_out) {
