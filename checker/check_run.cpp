@@ -93,22 +93,20 @@ bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FI
 // time, without a look into the main word list, whose slots and records lie anywhere in
 // memory. The main word list never changes during the check, so its answers stay true. Four
 // words share a set, the one asked last in front; a word that comes in puts out the one
-// asked longest ago.
+// asked longest ago. A word entered waits for its answer until it is given.
 class RecentWords {
     struct Entry;
 
 public:
-    enum class Answer { absent, unknown, known };
+    enum class Answer { absent, unknown, known, waiting };
 
     // The key's word lies in the word buffer, which has text_size bytes readable from it.
     Answer find(const LibraryKey& k) {
         Entry* const set = sets_[k.hash & set_mask].entries;
         for (std::size_t i = 0; i < ways; ++i) {
             Entry& e = set[i];
-            if (e.hash != k.hash || e.length != k.length || !same_text(e.text, k.word, k.length)) {
-                continue;
-            }
-            const Answer answer = e.known != 0 ? Answer::known : Answer::unknown;
+            if (!holds(e, k)) continue;
+            const auto answer = static_cast<Answer>(e.answer);
             if (i > 0) {
                 const Entry asked = e;
                 for (std::size_t j = i; j > 0; --j) set[j] = set[j - 1];
@@ -118,19 +116,31 @@ public:
         }
         return Answer::absent;
     }
-    // A new entry for the word, its answer to be given with answer(); null for a word too long.
+    // A new entry for the word, waiting for its answer; null for a word too long.
     Entry* enter(const LibraryKey& k) {
         if (k.length > text_size) return nullptr;
         Entry* const set = sets_[k.hash & set_mask].entries;
         for (std::size_t j = ways - 1; j > 0; --j) set[j] = set[j - 1];
         set[0].hash = k.hash;
         set[0].length = static_cast<unsigned char>(k.length);
-        set[0].known = 0;
+        set[0].answer = static_cast<unsigned char>(Answer::waiting);
         std::memcpy(set[0].text, k.word, k.length);
         return &set[0];
     }
     static void answer(Entry* e, bool known) {
-        if (e != nullptr) e->known = known ? 1 : 0;
+        if (e != nullptr)
+            e->answer = static_cast<unsigned char>(known ? Answer::known : Answer::unknown);
+    }
+    // The answer for the word's entry, if it is still here; the order of the set stays. The
+    // word needs text_size readable bytes, as for find.
+    void answer(const LibraryKey& k, bool known) {
+        Entry* const set = sets_[k.hash & set_mask].entries;
+        for (std::size_t i = 0; i < ways; ++i) {
+            if (holds(set[i], k)) {
+                answer(&set[i], known);
+                return;
+            }
+        }
     }
 
 private:
@@ -140,12 +150,15 @@ private:
     struct Entry {
         std::uint32_t hash;
         unsigned char length;  // 0 for an entry never filled: the empty word is never handed out
-        unsigned char known;
+        unsigned char answer;  // an Answer
         char text[text_size];
     };
     struct alignas(64) Set {
         Entry entries[ways];
     };
+    static bool holds(const Entry& e, const LibraryKey& k) {
+        return e.hash == k.hash && e.length == k.length && same_text(e.text, k.word, k.length);
+    }
     // The first n bytes, n at most text_size, compared eight at a time; a longer word is never
     // kept, so its length never matches.
     static bool same_text(const char* a, const char* b, std::size_t n) {
@@ -169,19 +182,150 @@ private:
     std::array<Set, set_mask + 1> sets_{};
 };
 
-// The main loop: every word of the text is looked up, in the word lists (`image` when the run
-// has one, else `known`) and then in the dictionary (null without -d); the unknown ones are
-// reported and collected in found_not (null with -n). Report lines go to `report_to`: with the
-// dictionary its queue, from which they reach the report in the order of the text once the answers
-// before them are in. False when one of them could not be collected.
-bool check_words(const Options& options, const Library* known, const ListImage* image,
-                 HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
-                 std::FILE* report_to) {
+// The main word list, an image or a list read, asked about one word.
+struct MainList {
+    const Library* known;
+    const ListImage* image;
+
+    bool holds(const LibraryKey& k) const {
+        return (image != nullptr ? library_image_find(image, k) : library_find_key(known, k)) != 0;
+    }
+    void fetch_slots(const LibraryKey& k) const {
+        if (image != nullptr) {
+            library_image_prefetch(image, k);
+        } else {
+            library_prefetch(known, k);
+        }
+    }
+    void fetch_word(const LibraryKey& k) const {
+        if (image != nullptr) {
+            library_image_prefetch_word(image, k);
+        } else {
+            library_prefetch_word(known, k);
+        }
+    }
+};
+
+// The words of the text that wait for their report, in the order of the text: a word that
+// the table of recent words does not answer waits while the next words are read, and the
+// memory of its slots and then of its record is fetched meanwhile; the main word list is
+// asked when it has come. Words that are known to be unknown, and the message on a capital
+// letter, wait behind them. Before any other report line is written, every waiting word
+// is answered, so the report, and the output word list, keep the order of the text.
+class WaitingWords {
+public:
+    WaitingWords(const MainList& list, RecentWords& recent, Library* found_not, std::FILE* report)
+        : list_(list), recent_(recent), found_not_(found_not), report_(report) {}
+
+    // The word as written, to be looked up (ask) or reported; lower-cased first unless
+    // `as_written`. The key's word has the room behind it that the table of recent words reads.
+    void add(const LibraryKey& written, bool as_written, std::int64_t line, std::int64_t column,
+             bool ask) {
+        if (count_ == depth) answer_first();
+        Waiting& w = ring_[(first_ + count_) % depth];
+        std::memcpy(w.text.data(), written.word, written.length + 1);
+        const std::size_t length = as_written ? written.length : lowercase(w.text.data());
+        w.key = library_key(w.text.data(), length);
+        w.line = line;
+        w.column = column;
+        w.kind = ask ? Kind::ask : Kind::unknown;
+        if (ask) {
+            // The table of recent words keeps the word as written.
+            w.written = written;
+            if (written.length <= w.written_text.size()) {
+                std::memcpy(w.written_text.data(), written.word, w.written_text.size());
+            }
+            w.written.word = w.written_text.data();
+            list_.fetch_slots(w.key);
+        }
+        ++count_;
+        // The word that came halfway through the queue ago has its slots by now.
+        if (count_ > depth / 2) {
+            const Waiting& half = ring_[(first_ + count_ - 1 - depth / 2) % depth];
+            if (half.kind == Kind::ask) list_.fetch_word(half.key);
+        }
+    }
+    void add_capital_message(std::int64_t line, std::int64_t column) {
+        if (count_ == depth) answer_first();
+        Waiting& w = ring_[(first_ + count_) % depth];
+        w.line = line;
+        w.column = column;
+        w.kind = Kind::capital;
+        ++count_;
+    }
+    // Every waiting word answered and reported, in order; nothing while a word's line is being
+    // written, which the report lets the waiting lines out before.
+    void answer_all() {
+        if (answering_) return;
+        while (count_ > 0) answer_first();
+    }
+    bool collected() const { return collected_; }
+
+private:
+    enum class Kind : unsigned char { ask, unknown, capital };
+    struct Waiting {
+        LibraryKey key;
+        LibraryKey written;
+        std::array<char, 32> written_text;
+        std::int64_t line;
+        std::int64_t column;
+        Kind kind;
+        // The word's own copy, with room behind it for the table's comparison.
+        std::array<char, sizeof wortbuffer + 32> text;
+    };
+    static constexpr std::size_t depth = 16;
+
+    void answer_first() {
+        answering_ = true;
+        answer(ring_[first_]);
+        first_ = (first_ + 1) % depth;
+        --count_;
+        answering_ = false;
+    }
+    void answer(const Waiting& w) {
+        if (w.kind == Kind::capital) {
+            // The message text stays byte for byte as it is.
+            report_line(report_, w.line, w.column,
+                        "capital letter expected after presumed end of sentence");
+            return;
+        }
+        if (w.kind == Kind::ask) {
+            const bool in_list = list_.holds(w.key);
+            recent_.answer(w.written, in_list);
+            if (in_list) return;
+        }
+        if (found_not_ != nullptr && library_enter_entry(found_not_, w.text.data(), 1) == 0) {
+            collected_ = false;
+        }
+        report_word(report_, w.line, w.column, w.text.data());
+    }
+
+    const MainList& list_;
+    RecentWords& recent_;
+    Library* const found_not_;
+    std::FILE* const report_;
+    std::array<Waiting, depth> ring_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+    bool collected_ = true;
+    bool answering_ = false;
+};
+
+WaitingWords* waiting_words = nullptr;
+
+void answer_waiting_words() { waiting_words->answer_all(); }
+
+// The main loop with a dictionary: every word of the text is looked up, in the word lists
+// and then in the dictionary; the unknown ones are reported and collected in found_not (null
+// with -n). Report lines go to `report_to`, the dictionary's queue, from which they reach the
+// report in the order of the text once the answers before them are in. False when one of
+// them could not be collected.
+bool check_words_asking(const Options& options, const MainList& list,
+                        HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
+                        std::FILE* report_to, RecentWords& recent) {
     bool collected = true;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
     std::array<char, sizeof wortbuffer> as_written;
-    static RecentWords recent;  // 512 KiB: kept out of the stack
-    recent = RecentWords{};
     while (char* word = next_word(&new_sentence)) {
         if (options.first_checking && new_sentence == 1) {
             new_sentence = 0;
@@ -198,35 +342,71 @@ bool check_words(const Options& options, const Library* known, const ListImage* 
         if (listed == RecentWords::Answer::known) continue;
         auto* const entry = listed == RecentWords::Answer::absent ? recent.enter(written) : nullptr;
         // The dictionary gets the word as the author wrote it: German nouns keep their capital.
-        if (dictionary != nullptr) std::strcpy(as_written.data(), word);
+        std::strcpy(as_written.data(), word);
         const std::size_t length = options.case_sensitive ? written.length : lowercase(word);
         if (listed == RecentWords::Answer::absent) {
-            const LibraryKey key = library_key(word, length);
-            const bool in_list = (image != nullptr ? library_image_find(image, key)
-                                                   : library_find_key(known, key)) != 0;
+            const bool in_list = list.holds(library_key(word, length));
             RecentWords::answer(entry, in_list);
             if (in_list) continue;
         }
-        if (dictionary != nullptr) {
-            // A word already collected only counts up, whatever waits before it.
-            const bool may_pass = found_not == nullptr || library_find_entry(found_not, word) != 0;
-            const HunspellAnswer answer = hunspell_answer(dictionary, as_written.data(), word,
-                                                          zeilennummer, kolonnennummer, may_pass);
-            if (answer == HunspellAnswer::known) continue;
-            if (answer == HunspellAnswer::deferred) {
-                if (!report_deferred(dictionary, found_not, report, false)) collected = false;
-                continue;
-            }
+        // A word already collected only counts up, whatever waits before it.
+        const bool may_pass = found_not == nullptr || library_find_entry(found_not, word) != 0;
+        const HunspellAnswer answer = hunspell_answer(dictionary, as_written.data(), word,
+                                                      zeilennummer, kolonnennummer, may_pass);
+        if (answer == HunspellAnswer::known) continue;
+        if (answer == HunspellAnswer::deferred) {
+            if (!report_deferred(dictionary, found_not, report, false)) collected = false;
+            continue;
         }
         if (found_not != nullptr && library_enter_entry(found_not, word, 1) == 0) {
             collected = false;
         }
         report_word(report_to, zeilennummer, kolonnennummer, word);
     }
-    if (dictionary != nullptr && !report_deferred(dictionary, found_not, report, true)) {
-        collected = false;
-    }
+    if (!report_deferred(dictionary, found_not, report, true)) collected = false;
     return collected;
+}
+
+// The main loop: every word of the text is looked up in the word lists (`image` when the run
+// has one, else `known`), and then in the dictionary (null without -d); the unknown ones are
+// reported and collected in found_not (null with -n). Report lines go to `report_to`: with the
+// dictionary its queue. False when one of them could not be collected.
+bool check_words(const Options& options, const Library* known, const ListImage* image,
+                 HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
+                 std::FILE* report_to) {
+    static RecentWords recent;  // 512 KiB: kept out of the stack
+    recent = RecentWords{};
+    const MainList list{known, image};
+    if (dictionary != nullptr) {
+        return check_words_asking(options, list, dictionary, found_not, report, report_to, recent);
+    }
+    WaitingWords queue(list, recent, found_not, report_to);
+    waiting_words = &queue;
+    report_before_each(answer_waiting_words);
+    int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
+    while (char* word = next_word(&new_sentence)) {
+        if (options.first_checking && new_sentence == 1) {
+            new_sentence = 0;
+            if (check_first_char(word) == 0)
+                queue.add_capital_message(zeilennummer, kolonnennummer);
+        }
+        // The table is asked with the word as written: a word met before is not lower-cased
+        // again.
+        const LibraryKey written = library_key(word, word_length());
+        RecentWords::Answer listed = recent.find(written);
+        if (listed == RecentWords::Answer::waiting) {
+            queue.answer_all();
+            listed = recent.find(written);
+        }
+        if (listed == RecentWords::Answer::known) continue;
+        if (listed == RecentWords::Answer::absent) recent.enter(written);
+        queue.add(written, options.case_sensitive, zeilennummer, kolonnennummer,
+                  listed == RecentWords::Answer::absent);
+    }
+    queue.answer_all();
+    report_before_each(nullptr);
+    waiting_words = nullptr;
+    return queue.collected();
 }
 
 // The run from the opening of the text to the written output word list; the exit status.

@@ -242,6 +242,19 @@ void library_prefetch(const Library* lib, const LibraryKey& k) {
     if (index->slots != nullptr) __builtin_prefetch(&index->slots[k.hash & index->slot_mask]);
 }
 
+void library_prefetch_word(const Library* lib, const LibraryKey& k) {
+    const LibraryIndex* const index = lib->index;
+    if (index->slots == nullptr) return;
+    for (std::uint32_t i = k.hash & index->slot_mask;; i = (i + 1) & index->slot_mask) {
+        const LibrarySlot& slot = index->slots[i];
+        if (slot.ref == 0) return;
+        if (slot.hash == k.hash) {
+            __builtin_prefetch(word_of(index, slot.ref));
+            return;
+        }
+    }
+}
+
 int library_enter_key(Library* lib, const LibraryKey& k, std::int32_t count) {
     LibraryIndex* const index = lib->index;
     const char* const word = k.word;

@@ -59,6 +59,9 @@ int library_enter_key(Library* lib, const LibraryKey& k, std::int32_t count);
 // Asks the processor to fetch where the word's search begins, so that several words can wait
 // for memory at once; changes nothing.
 void library_prefetch(const Library* lib, const LibraryKey& k);
+// The same for the record of the first word in the search whose hash is the key's: called a
+// while after library_prefetch, when the slots have come.
+void library_prefetch_word(const Library* lib, const LibraryKey& k);
 // Reads a word list file into the list, adding counts of words already present. 1 when
 // reading stopped at the end of the list, 0 when a word could not be entered or the stream
 // could not be read.

@@ -173,6 +173,22 @@ int library_image_find(const ListImage* image, const LibraryKey& k) {
     }
 }
 
+void library_image_prefetch(const ListImage* image, const LibraryKey& k) {
+    __builtin_prefetch(image->slots + std::size_t{k.hash & image->slot_mask} * slot_size);
+}
+
+void library_image_prefetch_word(const ListImage* image, const LibraryKey& k) {
+    for (std::uint32_t i = k.hash & image->slot_mask;; i = (i + 1) & image->slot_mask) {
+        const unsigned char* const slot = image->slots + std::size_t{i} * slot_size;
+        const std::uint32_t ref = load32(slot + 4);
+        if (ref == 0) return;
+        if (load32(slot) == k.hash) {
+            __builtin_prefetch(image->records + std::size_t{ref - 1} * record_unit);
+            return;
+        }
+    }
+}
+
 int library_image_enter(const ListImage* image, Library* lib) {
     const unsigned char* const records = image->records;
     const std::uint64_t end = image->record_bytes;

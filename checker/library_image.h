@@ -38,6 +38,10 @@ void library_image_release(ListImage* image);
 std::uint64_t library_image_words(const ListImage* image);
 // 1 when the word is in the image, else 0.
 int library_image_find(const ListImage* image, const LibraryKey& k);
+// Asks the processor to fetch where the word's search begins; then, a while later, the record
+// of the first word in the search whose hash is the key's. Neither changes anything.
+void library_image_prefetch(const ListImage* image, const LibraryKey& k);
+void library_image_prefetch_word(const ListImage* image, const LibraryKey& k);
 // Enters every word of the image into the list with its count, in the image's order. 1, or 0
 // when memory ran out or the image's words are inconsistent; words entered before stay.
 int library_image_enter(const ListImage* image, Library* lib);

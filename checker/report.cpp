@@ -12,6 +12,16 @@ namespace {
 
 const char* file_name = nullptr;
 std::int64_t lines_written = 0;
+ReportBefore before_each = nullptr;
+
+// Lets the lines that wait go out; the lines they make do not call it again.
+void let_waiting_lines_out() {
+    if (before_each == nullptr) return;
+    const ReportBefore before = before_each;
+    before_each = nullptr;
+    before();
+    before_each = before;
+}
 
 }  // namespace
 
@@ -87,6 +97,7 @@ void put_line(std::FILE* stream, std::int64_t line, std::int64_t column, const c
 
 void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* format,
                  ...) {
+    let_waiting_lines_out();
     // The message is formatted once into a buffer; one that does not fit is written by the
     // stream itself.
     char message[512];
@@ -111,8 +122,11 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
 }
 
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
+    let_waiting_lines_out();
     put_line(stream, line, column, word, std::strlen(word));
 }
+
+void report_before_each(ReportBefore before) { before_each = before; }
 
 void report_begin(const char* name) {
     file_name = name;
