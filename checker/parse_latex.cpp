@@ -658,16 +658,24 @@ namespace {
 Abbreviation find_abbreviation(const MarkIndex* index) {
     const int before = byte_at(-1);
     const int two_before = byte_at(-2);
+    // The byte after the mark when the reader's buffer holds it, else -1: it is not read ahead
+    // for this.
+    const int after = text_pos < text_end ? text_buffer[text_pos] : -1;
     // Those that begin with the mark, then those with the character before it in front of it.
     for (const std::size_t key : {no_character_before, static_cast<std::size_t>(before)}) {
         if (key > no_character_before) continue;  // the start of the text
         for (std::int32_t i = index->first[key]; i < index->first[key + 1]; ++i) {
             const AbbreviationMark& m = mark_table[i];
             // Most are told apart by the character two before the mark, as spelled_here would
-            // find it (the first one of an abbreviation may be a capital).
+            // find it (the first one of an abbreviation may be a capital), or by the one after
+            // it, which must be the abbreviation's own.
             if (m.at >= 2) {
                 const int want = static_cast<unsigned char>(m.text[m.at - 2]);
                 if (two_before != want && (m.at > 2 || two_before != ascii_upper(want))) continue;
+            }
+            if (after >= 0 && m.at + 1 < m.length &&
+                after != static_cast<unsigned char>(m.text[m.at + 1])) {
+                continue;
             }
             if (spelled_here(m.text, static_cast<std::size_t>(m.length),
                              static_cast<std::size_t>(m.at), m.letters))
