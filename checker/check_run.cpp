@@ -2,6 +2,7 @@
 // every word of the text up, reports and collects the unknown ones, and writes the output
 // word list; with -e a run that reported anything ends with 2.
 #include <array>
+#include <cassert>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -116,14 +117,16 @@ public:
         }
         return Answer::absent;
     }
-    // A new entry for the word, waiting for its answer; null for a word too long.
-    Entry* enter(const LibraryKey& k) {
+    // A new entry for the word, waiting for its answer, with the waiter's tag (not 0 when the
+    // answer is given by the tag); null for a word too long.
+    Entry* enter(const LibraryKey& k, unsigned char waiter = 0) {
         if (k.length > text_size) return nullptr;
         Entry* const set = sets_[k.hash & set_mask].entries;
         for (std::size_t j = ways - 1; j > 0; --j) set[j] = set[j - 1];
         set[0].hash = k.hash;
         set[0].length = static_cast<unsigned char>(k.length);
         set[0].answer = static_cast<unsigned char>(Answer::waiting);
+        set[0].waiter = waiter;
         std::memcpy(set[0].text, k.word, k.length);
         return &set[0];
     }
@@ -131,13 +134,15 @@ public:
         if (e != nullptr)
             e->answer = static_cast<unsigned char>(known ? Answer::known : Answer::unknown);
     }
-    // The answer for the word's entry, if it is still here; the order of the set stays. The
-    // word needs text_size readable bytes, as for find.
-    void answer(const LibraryKey& k, bool known) {
-        Entry* const set = sets_[k.hash & set_mask].entries;
+    // The answer for the entry that waits with the tag, if it is still here; the order of the
+    // set stays. No two waiting entries have the same tag.
+    void answer(std::uint32_t hash, unsigned char waiter, bool known) {
+        Entry* const set = sets_[hash & set_mask].entries;
         for (std::size_t i = 0; i < ways; ++i) {
-            if (holds(set[i], k)) {
-                answer(&set[i], known);
+            Entry& e = set[i];
+            if (e.waiter == waiter && e.hash == hash &&
+                e.answer == static_cast<unsigned char>(Answer::waiting)) {
+                answer(&e, known);
                 return;
             }
         }
@@ -151,6 +156,7 @@ private:
         std::uint32_t hash;
         unsigned char length;  // 0 for an entry never filled: the empty word is never handed out
         unsigned char answer;  // an Answer
+        unsigned char waiter;  // while it waits: the tag of its place in the queue
         char text[text_size];
     };
     struct alignas(64) Set {
@@ -217,25 +223,32 @@ public:
     WaitingWords(const MainList& list, RecentWords& recent, Library* found_not, std::FILE* report)
         : list_(list), recent_(recent), found_not_(found_not), report_(report) {}
 
-    // The word as written, to be looked up (ask) or reported; lower-cased first unless
-    // `as_written`. The key's word has the room behind it that the table of recent words reads.
+    // Room for one more: the first waiting word is answered when the queue is full.
+    void make_room() {
+        if (count_ == depth) answer_first();
+    }
+    // The tag of the place that the next word will take, never 0; make_room comes first.
+    unsigned char next_tag() const { return static_cast<unsigned char>((first_ + count_) % depth + 1); }
+    // The word as written, to be looked up (ask: the entry of the table of recent words has
+    // next_tag) or reported; lower-cased first unless `as_written`. Comes after make_room. The
+    // word lies in the word buffer, which has room for 32 bytes from it.
     void add(const LibraryKey& written, bool as_written, std::int64_t line, std::int64_t column,
              bool ask) {
-        if (count_ == depth) answer_first();
+        assert(count_ < depth);
         Waiting& w = ring_[(first_ + count_) % depth];
-        std::memcpy(w.text.data(), written.word, written.length + 1);
+        // A short word is copied in one piece of fixed size, the bytes behind it and all.
+        if (written.length < short_word) {
+            std::memcpy(w.text.data(), written.word, short_word);
+        } else {
+            std::memcpy(w.text.data(), written.word, written.length + 1);
+        }
         const std::size_t length = as_written ? written.length : lowercase(w.text.data());
         w.key = library_key(w.text.data(), length);
         w.line = line;
         w.column = column;
         w.kind = ask ? Kind::ask : Kind::unknown;
         if (ask) {
-            // The table of recent words keeps the word as written.
-            w.written = written;
-            if (written.length <= w.written_text.size()) {
-                std::memcpy(w.written_text.data(), written.word, w.written_text.size());
-            }
-            w.written.word = w.written_text.data();
+            w.written_hash = written.hash;
             list_.fetch_slots(w.key);
         }
         ++count_;
@@ -246,7 +259,7 @@ public:
         }
     }
     void add_capital_message(std::int64_t line, std::int64_t column) {
-        if (count_ == depth) answer_first();
+        make_room();
         Waiting& w = ring_[(first_ + count_) % depth];
         w.line = line;
         w.column = column;
@@ -265,24 +278,23 @@ private:
     enum class Kind : unsigned char { ask, unknown, capital };
     struct Waiting {
         LibraryKey key;
-        LibraryKey written;
-        std::array<char, 32> written_text;
+        std::uint32_t written_hash;  // the hash of the word as written, as the table keeps it
         std::int64_t line;
         std::int64_t column;
         Kind kind;
-        // The word's own copy, with room behind it for the table's comparison.
-        std::array<char, sizeof wortbuffer + 32> text;
+        std::array<char, sizeof wortbuffer> text;  // the word's own copy
     };
     static constexpr std::size_t depth = 16;
+    static constexpr std::size_t short_word = 32;
 
     void answer_first() {
         answering_ = true;
-        answer(ring_[first_]);
+        answer(ring_[first_], static_cast<unsigned char>(first_ + 1));
         first_ = (first_ + 1) % depth;
         --count_;
         answering_ = false;
     }
-    void answer(const Waiting& w) {
+    void answer(const Waiting& w, unsigned char tag) {
         if (w.kind == Kind::capital) {
             // The message text stays byte for byte as it is.
             report_line(report_, w.line, w.column,
@@ -291,7 +303,7 @@ private:
         }
         if (w.kind == Kind::ask) {
             const bool in_list = list_.holds(w.key);
-            recent_.answer(w.written, in_list);
+            recent_.answer(w.written_hash, tag, in_list);
             if (in_list) return;
         }
         if (found_not_ != nullptr && library_enter_entry(found_not_, w.text.data(), 1) == 0) {
@@ -399,7 +411,8 @@ bool check_words(const Options& options, const Library* known, const ListImage* 
             listed = recent.find(written);
         }
         if (listed == RecentWords::Answer::known) continue;
-        if (listed == RecentWords::Answer::absent) recent.enter(written);
+        queue.make_room();
+        if (listed == RecentWords::Answer::absent) recent.enter(written, queue.next_tag());
         queue.add(written, options.case_sensitive, zeilennummer, kolonnennummer,
                   listed == RecentWords::Answer::absent);
     }
