@@ -2,8 +2,8 @@
 // every word of the text up, reports and collects the unknown ones, and writes the output
 // word list; with -e a run that reported anything ends with 2.
 #include <array>
-#include <cassert>
 #include <bit>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -228,7 +228,9 @@ public:
         if (count_ == depth) answer_first();
     }
     // The tag of the place that the next word will take, never 0; make_room comes first.
-    unsigned char next_tag() const { return static_cast<unsigned char>((first_ + count_) % depth + 1); }
+    unsigned char next_tag() const {
+        return static_cast<unsigned char>((first_ + count_) % depth + 1);
+    }
     // The word as written, to be looked up (ask: the entry of the table of recent words has
     // next_tag) or reported; lower-cased first unless `as_written`. Comes after make_room. The
     // word lies in the word buffer, which has room for 32 bytes from it.
