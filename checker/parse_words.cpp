@@ -102,6 +102,8 @@ Step run_text_mode() {
     if (is_one_of(short_verb_members, actualtoken.character) && !current_is(Catcode::letter)) {
         return begin_short_verb(zeilennummer + zeilenoffset, actkolnummer);
     }
+    // A blank ends most words: asked first, in a branch of its own.
+    if (current_is(Catcode::space) || current_is(Catcode::endofline)) return end_word_at_blank();
     switch (actualtoken.catcode) {
         case Catcode::escape:
             escape_line = zeilennummer + zeilenoffset;
