@@ -620,6 +620,30 @@ InfoResult make_mark_table() {
             while (at < places.size() && places[at].mark == mark && places[at].before < b) ++at;
             index->first[b] = static_cast<std::int32_t>(at);
         }
+        // The characters around the mark that the search tells them apart by.
+        std::memset(index->pair, 0, sizeof index->pair);
+        std::memset(index->after_begin, 0, sizeof index->after_begin);
+        for (std::size_t k = i; k < at; ++k) {
+            const Place& p = places[k];
+            if (p.before == no_character_before) {
+                if (p.at + 1 < p.length) {
+                    set_bit(index->after_begin, static_cast<unsigned char>(p.text[p.at + 1]));
+                } else {
+                    std::memset(index->after_begin, 0xff, sizeof index->after_begin);
+                }
+                continue;
+            }
+            auto& row = index->pair[p.before];
+            if (p.at < 2) {
+                std::memset(row, 0xff, sizeof row);
+                continue;
+            }
+            const auto two_before = static_cast<unsigned char>(p.text[p.at - 2]);
+            set_bit(row, two_before);
+            if (p.at == 2 && two_before >= 'a' && two_before <= 'z') {
+                set_bit(row, two_before - 'a' + 'A');
+            }
+        }
         mark_index[mark] = index;
         while (i < places.size() && places[i].mark == mark) ++i;
     }

@@ -398,7 +398,18 @@ struct AbbreviationMark {
 inline constexpr std::size_t no_character_before = 256;
 struct MarkIndex {
     std::int32_t first[no_character_before + 2];
+    // Bit t of pair[b] is set when some abbreviation grouped under b may stand here with the
+    // character t two before the mark; bit a of after_begin, when one that begins with the
+    // mark may have a after it. Where neither is set, none is in the text.
+    std::uint64_t pair[256][4];
+    std::uint64_t after_begin[4];
 };
+inline bool has_bit(const std::uint64_t (&bits)[4], int c) {
+    return ((bits[static_cast<unsigned>(c) >> 6] >> (static_cast<unsigned>(c) & 63)) & 1) != 0;
+}
+inline void set_bit(std::uint64_t (&bits)[4], int c) {
+    bits[static_cast<unsigned>(c) >> 6] |= std::uint64_t{1} << (static_cast<unsigned>(c) & 63);
+}
 extern AbbreviationMark* mark_table;
 extern std::array<const MarkIndex*, 256> mark_index;
 

@@ -661,6 +661,10 @@ Abbreviation find_abbreviation(const MarkIndex* index) {
     // The byte after the mark when the reader's buffer holds it, else -1: it is not read ahead
     // for this.
     const int after = text_pos < text_end ? text_buffer[text_pos] : -1;
+    if (before >= 0 && two_before >= 0 && after >= 0 && !has_bit(index->pair[before], two_before) &&
+        !has_bit(index->after_begin, after)) {
+        return Abbreviation::none;
+    }
     // Those that begin with the mark, then those with the character before it in front of it.
     for (const std::size_t key : {no_character_before, static_cast<std::size_t>(before)}) {
         if (key > no_character_before) continue;  // the start of the text
