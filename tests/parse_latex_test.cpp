@@ -205,30 +205,33 @@ TEST(Punctuation, AbbreviationsAsWholeWords) {
         "abbreviation e.g.\nabbreviation Fig.\nabbreviation ...\nabbreviation z.B.\n"
         "abbreviation ca.\nabbreviation S.\nabbreviation :-)\n";
     const std::vector<std::string> known = {"the", "shows", "wait", "then", "configure", "this"};
-    expect_reports(info,
-                   {
-                       {"See e.g. the \n", "1:1:see\n"},
-                       {"See e.g., the \n", "1:1:see\n"},
-                       {"See E.g. the \n", "1:1:see\n"},
-                       {"See Fig. 3 shows \n", "1:1:see\n"},
-                       {"wait... then \n", "1:1:capital letter expected after presumed end of sentence\n"},
-                       {"Wait ... then \n", ""},
-                       {"Wait z.B. the \n", ""},
-                       {"Wait Ca. the \n", ""},
-                       {"Wait ca. the \n", ""},
-                       // told apart by the characters before and after the mark
-                       {"See S. the shows \n", "1:1:see\n"},
-                       {"Wait :-) then \n", ""},
-                       {"Wait :-( then \n", "1:6:extra space before :\n1:7:missing space after :\n"},
-                       {"Wait e.x. then \n", "1:8:missing space after .\n"
-                                              "1:11:capital letter expected after presumed end of sentence\n"},
-                       // not a whole word, or in another letter case: an ordinary full stop
-                       {"Configure. this \n", "1:12:capital letter expected after presumed end of sentence\n"},
-                       {"Cb. the \n", "1:1:cb\n1:5:capital letter expected after presumed end of sentence\n"},
-                       {"See E.G. the \n", "1:1:see\n1:7:missing space after .\n"
-                                            "1:10:capital letter expected after presumed end of sentence\n"},
-                   },
-                   known, Capitals::checked);
+    expect_reports(
+        info,
+        {
+            {"See e.g. the \n", "1:1:see\n"},
+            {"See e.g., the \n", "1:1:see\n"},
+            {"See E.g. the \n", "1:1:see\n"},
+            {"See Fig. 3 shows \n", "1:1:see\n"},
+            {"wait... then \n", "1:1:capital letter expected after presumed end of sentence\n"},
+            {"Wait ... then \n", ""},
+            {"Wait z.B. the \n", ""},
+            {"Wait Ca. the \n", ""},
+            {"Wait ca. the \n", ""},
+            // told apart by the characters before and after the mark
+            {"See S. the shows \n", "1:1:see\n"},
+            {"Wait :-) then \n", ""},
+            {"Wait :-( then \n", "1:6:extra space before :\n1:7:missing space after :\n"},
+            {"Wait e.x. then \n",
+             "1:8:missing space after .\n"
+             "1:11:capital letter expected after presumed end of sentence\n"},
+            // not a whole word, or in another letter case: an ordinary full stop
+            {"Configure. this \n", "1:12:capital letter expected after presumed end of sentence\n"},
+            {"Cb. the \n", "1:1:cb\n1:5:capital letter expected after presumed end of sentence\n"},
+            {"See E.G. the \n",
+             "1:1:see\n1:7:missing space after .\n"
+             "1:10:capital letter expected after presumed end of sentence\n"},
+        },
+        known, Capitals::checked);
 }
 
 TEST(Words, InnerLettersStandBetweenTwoLetters) {
