@@ -60,13 +60,28 @@ void make_stop_bytes() {
         const CatcodeEntry& entry = catcodes[c];
         const bool read_for_itself =
             c == newline || c == ctrl_z || entry.catcode == Catcode::end_of_file;
-        comment_stops[c] = read_for_itself || entry.catcode == Catcode::endofline;
-        escape_stops[c] = read_for_itself || entry.catcode == Catcode::escape;
-        group_stops[c] = read_for_itself || !counts_for_nothing(entry.catcode);
-        bracket_stops[c] = group_stops[c] || entry.character == ']';
+        comment_stops.member[c] = read_for_itself || entry.catcode == Catcode::endofline;
+        escape_stops.member[c] = read_for_itself || entry.catcode == Catcode::escape;
+        group_stops.member[c] = read_for_itself || !counts_for_nothing(entry.catcode);
+        bracket_stops.member[c] = group_stops.member[c] || entry.character == ']';
         group_look_passes[c] = entry.catcode != Catcode::space &&
                                counts_for_nothing(entry.catcode) && entry.character != ']' &&
                                entry.character != '=' && !punctuation_members[entry.character];
+    }
+    for (StopBytes* stops : {&comment_stops, &escape_stops, &group_stops, &bracket_stops}) {
+        stops->make_each();
+    }
+}
+
+void StopBytes::make_each() {
+    count = 0;
+    for (std::size_t c = 0; c < 256; ++c) {
+        if (!member[c]) continue;
+        if (count == most) {
+            count = 0;
+            return;
+        }
+        each[count++].byte.fill(static_cast<unsigned char>(c));
     }
 }
 

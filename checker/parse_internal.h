@@ -209,7 +209,21 @@ inline bool counts_for_nothing(Catcode c) {
 
 // The bytes at which a run of consume_through looks again: those whose token ends the run,
 // and the newline and the Ctrl-Z, which the reader reads for what they do (a line, the end).
-using StopBytes = std::array<bool, 256>;
+// When they are few, each is also kept sixteen times over, so that sixteen bytes of the text
+// are compared with them at once.
+struct StopBytes {
+    static constexpr std::size_t most = 8;
+    std::array<bool, 256> member;
+    std::size_t count;  // of the bytes in `each`; 0 when there are more than `most`
+    struct alignas(16) Sixteen {
+        std::array<unsigned char, 16> byte;
+    };
+    std::array<Sixteen, most> each;
+
+    bool operator[](unsigned char c) const { return member[c]; }
+    // Made from `member`.
+    void make_each();
+};
 extern StopBytes comment_stops;  // endofline and end_of_file: the end of a comment
 extern StopBytes escape_stops;   // escape and end_of_file: the next command in a passage
 extern StopBytes group_stops;    // what counts for something in a passed-over group
@@ -229,6 +243,23 @@ inline void consume_through(KeepGoing keep_going, const StopBytes& stops) {
         const unsigned char* const buffer = text_buffer.data();
         std::size_t pos = text_pos;
         const std::size_t end = text_end;
+#ifdef __SSE2__
+        if (stops.count != 0) {
+            for (; pos + 16 <= end; pos += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + pos));
+                __m128i hits = _mm_setzero_si128();
+                for (std::size_t r = 0; r < stops.count; ++r) {
+                    const __m128i stop =
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(stops.each[r].byte.data()));
+                    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, stop));
+                }
+                if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits)); found != 0) {
+                    pos += static_cast<std::size_t>(__builtin_ctz(found));
+                    break;
+                }
+            }
+        }
+#endif
         while (pos < end && !stops[buffer[pos]]) ++pos;
         actkolnummer += static_cast<std::int64_t>(pos - text_pos);
         text_pos = pos;
