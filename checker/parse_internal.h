@@ -246,7 +246,8 @@ inline void consume_through(KeepGoing keep_going, const StopBytes& stops) {
 #ifdef __SSE2__
         if (stops.count != 0) {
             for (; pos + 16 <= end; pos += 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + pos));
+                const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + pos));
                 __m128i hits = _mm_setzero_si128();
                 for (std::size_t r = 0; r < stops.count; ++r) {
                     const __m128i stop =

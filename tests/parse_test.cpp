@@ -482,12 +482,18 @@ TEST(Reader, ACommentRunsToTheNextEndOfLineOrTheEndOfTheText) {
         {"", "%a\\b{c}\r\td\n  word ", {"2:3:word"}, "", ""},
         {"endofline |", "%ab|cd ef\ngh ", {"1:5:cd", "1:8:ef", "2:1:gh"}, "", ""},
         // the end found sixteen bytes at a time, and byte by byte among many end characters
-        {"endofline |", "%abcdefghijklmnopqrstuvwxyz|cd ef\ngh ", {"1:29:cd", "1:32:ef", "2:1:gh"},
-         "", ""},
+        {"endofline |",
+         "%abcdefghijklmnopqrstuvwxyz|cd ef\ngh ",
+         {"1:29:cd", "1:32:ef", "2:1:gh"},
+         "",
+         ""},
         {"endofline |\nendofline !\nendofline &\nendofline +\nendofline ;\nendofline :\n"
          "endofline =\nendofline <\nendofline >\nendofline ?\nendofline @\nendofline *\n"
          "endofline (\nendofline )\nendofline [\nendofline ]\nendofline ,\nendofline .\n",
-         "%abcdefghijklmnopqrstuvwxyz|cd ef\ngh ", {"1:29:cd", "1:32:ef", "2:1:gh"}, "", ""},
+         "%abcdefghijklmnopqrstuvwxyz|cd ef\ngh ",
+         {"1:29:cd", "1:32:ef", "2:1:gh"},
+         "",
+         ""},
         {"", "ab %x\x1a\nef gh ", {"1:1:ab"}, "", ""},
         {"", "ab %x\0\nef gh "s, {"1:1:ab"}, "", ""},
         {"", "%" + std::string(70000, 'x') + "\nab cd ", {"2:1:ab", "2:4:cd"}, "", ""},
