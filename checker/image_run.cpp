@@ -14,8 +14,7 @@ int image_run(const Options& /*options*/, Run& run) {
     if (files_identity(name, &out) == 1) {
         for (const FileIdentity& in : run.inputs) {
             if (files_identical(in, out) == 1) {
-                return driver_fail(run, Message::image_over_list, name,
-                                   Status::command_line_error);
+                return driver_fail(run, Message::image_over_list, name, Status::command_line_error);
             }
         }
     }

@@ -93,7 +93,8 @@ int read_word_list(Run& run, const char* name, ListReading reading) {
             const bool read = opening == ImageOpening::image ||
                               (opening == ImageOpening::no_words && std::ferror(f) == 0);
             std::fclose(f);
-            if (!read) return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
+            if (!read)
+                return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
             if (opening == ImageOpening::image) {
                 if (const int status = take_image(run, image, name, reading.keep_image);
                     status != Status::success)
@@ -172,7 +173,8 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 run.list_name = derived_name(arg);
                 list_named = true;
             }
-        } else if (const int status = read_word_list(run, arg, reading); status != Status::success) {
+        } else if (const int status = read_word_list(run, arg, reading);
+                   status != Status::success) {
             return status;
         }
     }

@@ -37,13 +37,15 @@ int merge_run(const Options& options, Run& run) {
     Replacement out;
     const ReplaceStart start = files_begin_replace(&out, result);
     std::FILE* f = files_open(first);
-    if (f == nullptr) return refuse(run, &out, Message::merge_first_missing, first, Status::file_error);
+    if (f == nullptr)
+        return refuse(run, &out, Message::merge_first_missing, first, Status::file_error);
     say(Message::opened, first);
     // The result usually replaces this very list: if it cannot be read whole, write nothing.
     std::int64_t stop_line = 0;
     const int read = library_read_noting_stop(run.main_list, f, &stop_line);
     std::fclose(f);
-    if (read == 0) return refuse(run, &out, Message::word_list_unreadable, first, Status::list_error);
+    if (read == 0)
+        return refuse(run, &out, Message::word_list_unreadable, first, Status::list_error);
     if (stop_line != 0) {
         files_abandon_replace(&out);
         say(Message::merge_list_stops_early, first, stop_line);

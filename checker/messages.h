@@ -85,7 +85,8 @@ enum class Message : std::int32_t {
     name_without_parts,
 };
 
-inline constexpr std::size_t message_count = static_cast<std::size_t>(Message::name_without_parts) + 1;
+inline constexpr std::size_t message_count =
+    static_cast<std::size_t>(Message::name_without_parts) + 1;
 
 // Who gave the text: the described behaviour, byte for byte, or this project.
 enum class Wording : std::int32_t { fixed, own };

@@ -32,8 +32,7 @@ using test_util::end_console;
 using spelvane::Message;
 using spelvane::Status;
 
-const std::string capital =
-    std::string(spelvane::message_text(Message::capital_expected)) + "\n";
+const std::string capital = std::string(spelvane::message_text(Message::capital_expected)) + "\n";
 
 // A console text of the table as the run prints it, with the name where it takes one.
 std::string said(Message m, const std::string& name = "") {
@@ -269,9 +268,8 @@ TEST_F(CheckRun, TheHistogramDescribesTheKnownWords) {
     run.report_name = "text.out";
     const Outcome out = check(options, run);
     EXPECT_EQ(out.status, Status::success);
-    EXPECT_EQ(out.console,
-              "(text.tex(text.out(Spelvane.inf)start parsing...\n" +
-                  said(Message::writing_statistics) + ")\n)\n(text.twl)\n");
+    EXPECT_EQ(out.console, "(text.tex(text.out(Spelvane.inf)start parsing...\n" +
+                               said(Message::writing_statistics) + ")\n)\n(text.twl)\n");
     EXPECT_EQ(read_file("libhist"),
               "deepest branch is 1 deep!\n"
               " 0          1          1         -1   1.000000      1.000\n"
@@ -289,8 +287,7 @@ TEST_F(CheckRun, AnInvalidInfoFileEndsTheRunWithStatusOne) {
     });
     EXPECT_TRUE(out.returned);  // main returns it: the process ends with 1 all the same
     EXPECT_EQ(out.status, Status::info_file_error);
-    EXPECT_EQ(out.console,
-              "(text.tex(Spelvane.inf" + said(Message::invalid_command, "bogus"));
+    EXPECT_EQ(out.console, "(text.tex(Spelvane.inf" + said(Message::invalid_command, "bogus"));
     EXPECT_EQ(read_file("text.twl"), "old\t1\nend-of-file\t-1\n");
 }
 
@@ -340,8 +337,7 @@ TEST_F(CheckRun, MemoryRunningOutNeverCostsTheOldWordList) {
             write_failed = true;
         } else {
             EXPECT_EQ(out.status, Status::file_error);
-            EXPECT_EQ(out.console,
-                      opened + ")" + said(Message::no_memory_for_list));
+            EXPECT_EQ(out.console, opened + ")" + said(Message::no_memory_for_list));
         }
     }
     EXPECT_TRUE(write_failed);  // the sort array and the words of the list were among them

@@ -102,8 +102,7 @@ struct RunOutcome {
 
 RunOutcome run_jobforge(std::string template_name, std::string batch_name, std::string name) {
     std::string program = "Jobforge";
-    char* argv[] = {program.data(), template_name.data(), batch_name.data(), name.data(),
-                    nullptr};
+    char* argv[] = {program.data(), template_name.data(), batch_name.data(), name.data(), nullptr};
     test_util::Console console = test_util::begin_console();
     const int status = jobforge::jobforge_run(4, argv);
     return {status, test_util::end_console(console)};
@@ -111,7 +110,9 @@ RunOutcome run_jobforge(std::string template_name, std::string batch_name, std::
 
 TEST(Jobforge, WritesTheTemplateWithItsSequencesReplacedAndSaysNothing) {
     test_util::Folder dir;
-    test_util::write_file(dir / "job.tpl", "copy $F $D$P$N.BAK\r\n$$ $x$E\n\x1a" "after\n");
+    test_util::write_file(dir / "job.tpl",
+                          "copy $F $D$P$N.BAK\r\n$$ $x$E\n\x1a"
+                          "after\n");
     const RunOutcome out = run_jobforge(dir / "job.tpl", dir / "job.bat", "C:\\TEX\\PAPER.TEX");
     EXPECT_EQ(out.status, spelvane::Status::success);
     EXPECT_EQ(out.console, "");
