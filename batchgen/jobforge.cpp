@@ -1,7 +1,9 @@
 // Jobforge: copies a template into a DOS batch file and replaces its $ sequences by the whole
 // name, drive, directory, base name and extension of the file name on the command line.
-// Holds its own DOS text streams, so the batch file has CR LF line ends on every platform, and
-// makes sure the batch file never replaces its own template.
+// Holds its own DOS text streams, so the batch file has CR LF line ends on every platform,
+// makes sure the batch file never replaces its own template, and stops at the first write
+// that fails.
+#include "jobforge.h"
 
 #include <sys/stat.h>
 
@@ -11,9 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "messages.h"
 #include "name_parts.h"
+#include "status.h"
 
+namespace jobforge {
 namespace {
+
+using spelvane::Message;
+using spelvane::say;
+using spelvane::Status;
 
 // DOS habits: the directory separator of joined names and text-mode streams. The files are
 // opened in binary mode and translated here, so a Unix build writes the same bytes as DOS.
@@ -67,13 +76,16 @@ int read_char(TextIn& in) {
     return in.ended ? EOF : c;
 }
 
-void write_char(int c, std::FILE* out) {
-    if (c == '\n') std::fputc(carriage_return, out);
-    std::fputc(c, out);
+// 1 when the character went into the stream, else 0.
+int write_char(int c, std::FILE* out) {
+    if (c == '\n' && std::fputc(carriage_return, out) == EOF) return 0;
+    return std::fputc(c, out) == EOF ? 0 : 1;
 }
 
-void write_text(std::string_view text, std::FILE* out) {
-    for (const char c : text) write_char(static_cast<unsigned char>(c), out);
+int write_text(std::string_view text, std::FILE* out) {
+    for (const char c : text)
+        if (write_char(static_cast<unsigned char>(c), out) == 0) return 0;
+    return 1;
 }
 
 // The template in the QEDIT directory, or nullptr when the joined name cannot be built.
@@ -88,51 +100,42 @@ std::FILE* open_in_directory(const char* directory, const char* name) {
     }
 }
 
-void copy_template(TextIn& in, std::FILE* out, const char* name, const jobforge::NameParts& parts) {
+// Copies until the template ends or a write fails: a template without end (a device) must
+// not run on after the batch file can take nothing more. 1 when every write went in.
+int copy_template(TextIn& in, std::FILE* out, const char* name, const NameParts& parts) {
     for (int c = read_char(in); c != EOF; c = read_char(in)) {
+        int written = 1;
         if (c != '$') {
-            write_char(c, out);
-            continue;
+            written = write_char(c, out);
+        } else {
+            c = read_char(in);
+            if (c == EOF) break;  // a '$' that ends the template stands for nothing
+            switch (c) {
+                case 'F': written = write_text(name, out); break;
+                case 'D': written = write_text(parts.drive, out); break;
+                case 'P': written = write_text(parts.directory, out); break;
+                case 'N': written = write_text(parts.base, out); break;
+                case 'E': written = write_text(parts.extension, out); break;
+                default: written = write_char(c, out); break;  // $$ too: the second '$'
+            }
         }
-        c = read_char(in);
-        if (c == EOF) break;  // a '$' that ends the template stands for nothing
-        switch (c) {
-            case 'F': write_text(name, out); break;
-            case 'D': write_text(parts.drive, out); break;
-            case 'P': write_text(parts.directory, out); break;
-            case 'N': write_text(parts.base, out); break;
-            case 'E': write_text(parts.extension, out); break;
-            default: write_char(c, out); break;  // $$ too: the second '$' is the character
-        }
+        if (written == 0) return 0;
     }
+    return 1;
 }
 
 void print_help() {
-    std::fputs("This is Jobforge, a program to create batch files,\n", stdout);
-    std::fputs("Written by the Jobforge authors, 1997.\n\n", stdout);
-    std::fputs("The syntax is:\n", stdout);
-    std::fputs("jobforge <infofile> <batfile> <fname>\n\n", stdout);
-    std::fputs("This program rewrites an infofile into a batfile.\n", stdout);
-    std::fputs("Some two letter sequencies in the infofile have special meaning.\n", stdout);
-    std::fputs("If they appear in the infofile they are rewriten in the batfile\n", stdout);
-    std::fputs("by their subsitutes.\n", stdout);
-    std::fputs("Here are these sequencies and their substitutes:\n\n", stdout);
-    std::fputs("$F - full name    |\n", stdout);
-    std::fputs("$D - drive letter |\n", stdout);
-    std::fputs("$P - path name    | of the fname\n", stdout);
-    std::fputs("$N - basename     |\n", stdout);
-    std::fputs("$E - extension    |\n", stdout);
-    std::fputs("$$ - single letter $\n\n", stdout);
-    std::fputs("The infofile may be placed in a directory specified\n", stdout);
-    std::fputs("by an environment variable QEDIT.\n", stdout);
+    say(Message::jobforge_usage_head);
+    say(Message::jobforge_credit);
+    say(Message::jobforge_usage);
 }
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int jobforge_run(int argc, char* argv[]) {
     if (argc != 4) {
         print_help();
-        return -1;
+        return Status::command_line_error;
     }
     const char* template_name = argv[1];
     const char* batch_name = argv[2];
@@ -145,49 +148,51 @@ int main(int argc, char* argv[]) {
         template_file.file = open_in_directory(qedit, template_name);
     }
     if (template_file.file == nullptr) {
-        std::fputs("could not open the infofile \n", stdout);
-        return -2;
+        say(Message::template_missing);
+        return Status::file_error;
     }
 
     if (readable(template_file.file) == 0) {
-        std::fputs("could not read the infofile \n", stdout);
+        say(Message::template_unreadable);
         std::fclose(template_file.file);
-        return -2;
+        return Status::file_error;
     }
     // Compared with the file that opened, which may be the one in the QEDIT directory.
     if (names_open_file(batch_name, template_file.file) == 1) {
-        std::printf("batfile %s is the infofile; aborting...\n", batch_name);
+        say(Message::batch_file_is_template, batch_name);
         std::fclose(template_file.file);
-        return -1;
+        return Status::command_line_error;
     }
 
     std::FILE* batch_file = open_text_out(batch_name);
     if (batch_file == nullptr) {
-        std::fputs("could not open the batfile \n", stdout);
+        say(Message::batch_file_missing);
         std::fclose(template_file.file);
-        return -2;
+        return Status::file_error;
     }
 
     // Split only now: a name without parts leaves an empty batch file behind.
-    jobforge::NameParts parts{};
-    if (jobforge::name_parts_split(file_name, parts) == 0) {
-        std::fputs("something's wrong, aborting... \n", stdout);
+    NameParts parts{};
+    if (name_parts_split(file_name, parts) == 0) {
+        say(Message::name_without_parts);
         std::fclose(batch_file);
         std::fclose(template_file.file);
-        return -2;
+        return Status::file_error;
     }
 
-    copy_template(template_file, batch_file, file_name, parts);
+    const int copied = copy_template(template_file, batch_file, file_name, parts);
     const bool template_read = std::ferror(template_file.file) == 0;
     std::fclose(template_file.file);
     const int written = close_text_out(batch_file);
     if (!template_read) {
-        std::fputs("could not read the infofile \n", stdout);
-        return -2;
+        say(Message::template_unreadable);
+        return Status::file_error;
     }
-    if (written == 0) {
-        std::fputs("could not write the batfile \n", stdout);
-        return -2;
+    if (copied == 0 || written == 0) {
+        say(Message::batch_file_unwritable);
+        return Status::file_error;
     }
-    return 0;
+    return Status::success;
 }
+
+}  // namespace jobforge

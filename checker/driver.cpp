@@ -18,6 +18,13 @@ std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening o
     return f;
 }
 
+int driver_fail(Run& run, Message message, const char* name, int status) {
+    say(message, name);
+    library_delete(run.main_list);
+    run.main_list = nullptr;
+    return status;
+}
+
 int driver_fail(Run& run, const char* format, const char* name, int status) {
     std::printf(format, name);
     library_delete(run.main_list);
@@ -43,8 +50,13 @@ int driver_note_input(Run& run, std::FILE* list) {
     return 1;
 }
 
+Message driver_refusal(ReplaceStart start, Message cannot_write) {
+    return start == ReplaceStart::cannot_lock ? Message::word_list_locked : cannot_write;
+}
+
 const char* driver_refusal(ReplaceStart start, const char* cannot_write) {
-    return start == ReplaceStart::cannot_lock ? "could not lock word list %s \n" : cannot_write;
+    return start == ReplaceStart::cannot_lock ? message_text(Message::word_list_locked)
+                                              : cannot_write;
 }
 
 int driver_write_word_list(const Library* lib, Replacement* out) {
@@ -59,10 +71,10 @@ int driver_write_word_list(const Library* lib, Replacement* out) {
 void write_statistics(Library* lib) {
     std::FILE* f = std::fopen("libhist", "w");
     if (f == nullptr) {
-        std::printf("could not open word list statistics file....\n");
+        say(Message::statistics_missing);
         return;
     }
-    std::printf("writing library statistics on libhist\n");
+    say(Message::writing_statistics);
     constexpr std::int32_t limit = 249;
     std::int32_t nodes[limit + 1] = {};
     std::int32_t sums[limit + 1] = {};

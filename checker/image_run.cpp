@@ -14,8 +14,7 @@ int image_run(const Options& /*options*/, Run& run) {
     if (files_identity(name, &out) == 1) {
         for (const FileIdentity& in : run.inputs) {
             if (files_identical(in, out) == 1) {
-                return driver_fail(run, "list image %s is a word list of the run; aborting...\n",
-                                   name, -1);
+                return driver_fail(run, Message::image_over_list, name, Status::command_line_error);
             }
         }
     }
@@ -23,20 +22,21 @@ int image_run(const Options& /*options*/, Run& run) {
     if (const ReplaceStart start = files_begin_replace(&replacement, name);
         start != ReplaceStart::ready) {
         files_abandon_replace(&replacement);
-        return driver_fail(run, driver_refusal(start, "could not open list image %s \n"), name, -2);
+        return driver_fail(run, driver_refusal(start, Message::image_missing), name,
+                           Status::file_error);
     }
-    std::printf("\nwriting list image %s ...\n", name);
+    say(Message::writing_image, name);
     if (files_open_replace(&replacement) == 0 ||
         library_image_write(run.main_list, replacement.stream) == 0) {
         files_abandon_replace(&replacement);
-        return driver_fail(run, "could not write list image %s \n", name, -2);
+        return driver_fail(run, Message::image_unwritable, name, Status::file_error);
     }
     if (files_commit_replace(&replacement) == 0) {
-        return driver_fail(run, "could not write list image %s \n", name, -2);
+        return driver_fail(run, Message::image_unwritable, name, Status::file_error);
     }
     library_delete(run.main_list);
     run.main_list = nullptr;
-    return 0;
+    return Status::success;
 }
 
 }  // namespace spelvane

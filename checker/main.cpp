@@ -6,30 +6,15 @@
 #include <string>
 
 #include "driver.h"
+#include "messages.h"
+#include "status.h"
 
 namespace spelvane {
 namespace {
 
 // The usage text stays byte for byte as it is, "supress" included; the later options -f and
 // -e are told in the manual page only.
-void print_help() {
-    std::printf("possible options:\n");
-    std::printf(" -c\tcheck textfile for errors\n");
-    std::printf(" -m\tmerge word lists\n");
-    std::printf("exactly one of the above options is required\n");
-    std::printf(" -i\tnext parameter is the info file name; default: Spelvane.inf\n");
-    std::printf(" -l\tnext parameter is the output word list name; default: jobname.twl\n");
-    std::printf(" -o\tnext parameter is the output file name; default: jobname.out\n");
-    std::printf(" -C\tcase sensitive search; be sure your library is made for that!\n");
-    std::printf(" -p\tsupress punctuation check\n");
-    std::printf(" -P\tsupress check for capital letters at the beginnings of sentences\n");
-    std::printf(" -n\tdon't create output word list\n");
-    std::printf(" -h\tdo write a library histogram libhist\n");
-    std::printf("\nFirst file name is TeX(t) file, the others are word lists\n");
-    std::printf("Info and word list files may be placed in a directory specified\n");
-    std::printf("by an environment variable SPELL\n");
-    std::printf("\nFor additional help, check the manual\n");
-}
+void print_help() { say(Message::usage); }
 
 // The text file name with everything from its last '.' on replaced by ".twl"; a name without
 // a '.' gets ".twl" appended.
@@ -76,22 +61,24 @@ int take_image(Run& run, ListImage* opened, const char* name, bool keep) {
     std::unique_ptr<ListImage, ImageRelease> image(opened);
     if (keep && !run.image && run.main_list->node_count == 0) {
         run.image = std::move(image);
-        return 0;
+        return Status::success;
     }
     if (driver_enter_image(run) == 0 || library_image_enter(image.get(), run.main_list) == 0) {
-        return driver_fail(run, "could not read word list %s \n", name, -3);
+        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
     }
-    return 0;
+    return Status::success;
 }
 
 // A word list of the command line, read into the main word list at once, or a list image.
 int read_word_list(Run& run, const char* name, ListReading reading) {
     std::FILE* f = driver_open_through_spell(run, name, Opening::plain);
-    if (f == nullptr) return driver_fail(run, "could not open word list %s \n", name, -2);
-    std::printf("(%s", name);
+    if (f == nullptr) {
+        return driver_fail(run, Message::word_list_missing, name, Status::file_error);
+    }
+    say(Message::opened, name);
     if (driver_note_input(run, f) == 0) {
         std::fclose(f);
-        return driver_fail(run, "could not read word list %s \n", name, -3);
+        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
     }
     if (reading.images) {
         ListImage* image = nullptr;
@@ -100,36 +87,37 @@ int read_word_list(Run& run, const char* name, ListReading reading) {
             // The words of an image named before go in first: the order of entry is kept.
             if (driver_enter_image(run) == 0) {
                 std::fclose(f);
-                return driver_fail(run, "could not read word list %s \n", name, -3);
+                return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
             }
         } else {
             const bool read = opening == ImageOpening::image ||
                               (opening == ImageOpening::no_words && std::ferror(f) == 0);
             std::fclose(f);
-            if (!read) return driver_fail(run, "could not read word list %s \n", name, -3);
+            if (!read)
+                return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
             if (opening == ImageOpening::image) {
                 if (const int status = take_image(run, image, name, reading.keep_image);
-                    status != 0)
+                    status != Status::success)
                     return status;
             }
-            std::printf(")");
-            return 0;
+            say(Message::closed);
+            return Status::success;
         }
     }
     if (library_read(run.main_list, f) == 0) {
-        return driver_fail(run, "could not read word list %s \n", name, -3);
+        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
     }
     std::fclose(f);
-    std::printf(")");
-    return 0;
+    say(Message::closed);
+    return Status::success;
 }
 
-// A mistake on the command line: the message, and the status -1.
-int refuse_command_line(Run& run, const char* message) {
-    std::printf("%s", message);
+// A mistake on the command line: the message, and its status.
+int refuse_command_line(Run& run, Message message) {
+    say(message);
     library_delete(run.main_list);
     run.main_list = nullptr;
-    return -1;
+    return Status::command_line_error;
 }
 
 // Scans the arguments from left to right; 0, or the exit status of a failure.
@@ -177,7 +165,7 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 case 'f': options.file_names = true; break;
                 case 'e': options.report_status = true; break;
                 case 'u': break;  // taken before the scan: see list_reading
-                default: return refuse_command_line(run, "invalid option! aborting...\n");
+                default: return refuse_command_line(run, Message::invalid_option);
             }
         } else if (run.text_name == nullptr) {
             run.text_name = arg;
@@ -185,20 +173,21 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 run.list_name = derived_name(arg);
                 list_named = true;
             }
-        } else if (const int status = read_word_list(run, arg, reading); status != 0) {
+        } else if (const int status = read_word_list(run, arg, reading);
+                   status != Status::success) {
             return status;
         }
     }
     if (!mode_seen || run.text_name == nullptr) {
-        return refuse_command_line(run, "something's missing; aborting...\n");
+        return refuse_command_line(run, Message::something_missing);
     }
     if (options.merging && options.checking) {
-        return refuse_command_line(run, "-c and -m are incompatible options !\n");
+        return refuse_command_line(run, Message::check_and_merge);
     }
     if (options.making_image && (options.checking || options.merging)) {
-        return refuse_command_line(run, "-b and -c or -m are incompatible options !\n");
+        return refuse_command_line(run, Message::image_and_mode);
     }
-    return 0;
+    return Status::success;
 }
 
 }  // namespace
@@ -223,18 +212,20 @@ int main(int argc, char** argv) {
         run.share = files_join(bin, SPELVANE_SHARE_FROM_BIN);
     }
 #endif
-    std::printf("This is Spelvane %s, a spelling checker for TeX texts\n", SPELVANE_VERSION);
+    say(Message::banner, SPELVANE_VERSION);
     if (argc <= 2) {
         print_help();
-        return -1;
+        return Status::command_line_error;
     }
     run.main_list = library_create(list_block_size);
     if (run.main_list == nullptr) {
-        std::printf("could not create a new word list, probably out of memory...\n");
-        return -2;
+        say(Message::no_memory_for_list);
+        return Status::file_error;
     }
     Options options = default_options;
-    if (const int status = scan_arguments(options, run, argc, argv); status != 0) return status;
+    if (const int status = scan_arguments(options, run, argc, argv); status != Status::success) {
+        return status;
+    }
     if (options.merging) return merge_run(options, run);
     return options.making_image ? image_run(options, run) : check_run(options, run);
 }

@@ -1,6 +1,5 @@
 // The merge run: the first word list joins the lists read during the scan of the command
 // line, the tree is reorganised, and the result is written over the output word list.
-#include <cinttypes>
 #include <cstdio>
 
 #include "driver.h"
@@ -22,9 +21,9 @@ bool changed_since_read(const Run& run, const Replacement& out) {
     return false;
 }
 
-int refuse(Run& run, Replacement* out, const char* format, const char* name, int status) {
+int refuse(Run& run, Replacement* out, Message message, const char* name, int status) {
     files_abandon_replace(out);
-    return driver_fail(run, format, name, status);
+    return driver_fail(run, message, name, status);
 }
 
 }  // namespace
@@ -32,49 +31,49 @@ int refuse(Run& run, Replacement* out, const char* format, const char* name, int
 int merge_run(const Options& options, Run& run) {
     const char* first = run.text_name;
     const char* result = run.list_name.c_str();
-    std::printf("merging %s to %s ...\n", first, result);
+    say(Message::merging, first, result);
     // The result is locked before the first list (usually the result itself) is read, so that
     // a second merge into it waits and then merges into this one's result.
     Replacement out;
     const ReplaceStart start = files_begin_replace(&out, result);
     std::FILE* f = files_open(first);
-    if (f == nullptr) return refuse(run, &out, "could not open word list file %s \n", first, -2);
-    std::printf("(%s", first);
+    if (f == nullptr)
+        return refuse(run, &out, Message::merge_first_missing, first, Status::file_error);
+    say(Message::opened, first);
     // The result usually replaces this very list: if it cannot be read whole, write nothing.
     std::int64_t stop_line = 0;
     const int read = library_read_noting_stop(run.main_list, f, &stop_line);
     std::fclose(f);
-    if (read == 0) return refuse(run, &out, "could not read word list %s \n", first, -3);
+    if (read == 0)
+        return refuse(run, &out, Message::word_list_unreadable, first, Status::list_error);
     if (stop_line != 0) {
         files_abandon_replace(&out);
-        std::printf("word list %s stops early at line %" PRId64 "; not merged \n", first,
-                    stop_line);
+        say(Message::merge_list_stops_early, first, stop_line);
         library_delete(run.main_list);
         run.main_list = nullptr;
-        return -3;
+        return Status::list_error;
     }
-    std::printf(")");
+    say(Message::closed);
     // The message text stays byte for byte as it is ("otput").
     if (start != ReplaceStart::ready) {
-        return refuse(run, &out, driver_refusal(start, "could not open otput library %s \n"),
-                      result, -2);
+        return refuse(run, &out, driver_refusal(start, Message::merge_result_missing), result,
+                      Status::file_error);
     }
     if (changed_since_read(run, out)) {
-        return refuse(run, &out, "word list %s changed while it was read; not merged \n",
-                      result, -3);
+        return refuse(run, &out, Message::merge_list_changed, result, Status::list_error);
     }
-    std::printf("(%s", result);
-    std::printf(" reorganizing...\n");
+    say(Message::opened, result);
+    say(Message::reorganizing);
     library_reorganize(run.main_list);
-    std::printf(" writing...\n");
+    say(Message::writing);
     if (driver_write_word_list(run.main_list, &out) != 1) {
-        return driver_fail(run, "could not write word list %s \n", result, -2);
+        return driver_fail(run, Message::word_list_unwritable, result, Status::file_error);
     }
-    std::printf(")\n");
+    say(Message::closed_line);
     if (options.library_statistics) write_statistics(run.main_list);
     library_delete(run.main_list);
     run.main_list = nullptr;
-    return 0;
+    return Status::success;
 }
 
 }  // namespace spelvane

@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <array>
+#include <cassert>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstring>
@@ -124,6 +125,13 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
     let_waiting_lines_out();
     put_line(stream, line, column, word, std::strlen(word));
+}
+
+void report_message(std::FILE* stream, std::int64_t line, std::int64_t column, Message message) {
+    const MessageEntry& e = message_entry(message);
+    assert(e.arguments[0] == '\0' && (e.where == Where::report || e.where == Where::console_line));
+    let_waiting_lines_out();
+    put_line(stream, line, column, e.text, std::strlen(e.text));
 }
 
 void report_before_each(ReportBefore before) { before_each = before; }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "messages.h"
+
 namespace spelvane {
 
 // Writes the file name and a colon when one is set, the line and column, a colon after each,
@@ -16,6 +18,9 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
 // The same as report_line with the format "%s": the line of an unknown word, written in one
 // piece without a format to read.
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word);
+
+// The same for a message of the table that takes no arguments.
+void report_message(std::FILE* stream, std::int64_t line, std::int64_t column, Message message);
 
 // A function called before each report line is written, so that lines waiting elsewhere go out
 // first, in their order; null for none. It is not called for the lines that it writes itself.

@@ -1,19 +1,27 @@
 // Fuzz target: an info file and a text through the check run, as main calls it, once with
 // the default options and once with -C -p -P. The input is the info file, a line "%%TEXT%%"
-// and the text. Every report line has a line and a column of 1 or more (but for the two
-// messages that may name the column 0); a run ends with 0, or
-// with 1 and an info file message; the output word list holds each unknown word with the
-// number of its report lines, and every other report line is one of the scanner's messages.
+// and the text. Every report line has a line and a column of 1 or more (but for the messages
+// that may name the column 0); a run ends with 0, or with 1 and an info file message; the
+// output word list holds each unknown word with the number of its report lines, and every
+// other report line is one of the report messages of the message table.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver.h"
 #include "fuzz_util.h"
+#include "messages.h"
+#include "status.h"
 
 namespace {
+
+using spelvane::Message;
+using spelvane::MessageEntry;
+using spelvane::Status;
+using spelvane::Where;
 
 struct ReportLine {
     std::int64_t line;
@@ -28,12 +36,77 @@ bool digits_from_one(std::string_view s) {
     return true;
 }
 
-// The report split into its lines. The one message that may hold any byte, the active
-// character's, has a fixed length.
+// 1 when the text is what the printf format makes of some arguments: a %c stands for one
+// byte, every other conversion for any run of bytes, "%%" for a '%'. Matched like a pattern
+// of '?' and '*', going back to the last '*' on a mismatch.
+bool matches(std::string_view format, std::string_view text) {
+    std::size_t f = 0;
+    std::size_t t = 0;
+    std::size_t star = std::string_view::npos;  // the format after the last run conversion
+    std::size_t star_text = 0;                  // where that run began in the text
+    while (t < text.size()) {
+        if (f < format.size() && format[f] == '%' && f + 1 < format.size() &&
+            format[f + 1] != '%') {
+            std::size_t end = f + 1;
+            while (end < format.size() && std::strchr("scdu", format[end]) == nullptr) ++end;
+            if (end < format.size() && format[end] == 'c') {
+                f = end + 1;
+                ++t;
+                continue;
+            }
+            star = f = end + 1;
+            star_text = t;
+            continue;
+        }
+        const bool percent = f + 1 < format.size() && format[f] == '%' && format[f + 1] == '%';
+        if (f < format.size() && format[f] == text[t] && (format[f] != '%' || percent)) {
+            f += percent ? 2 : 1;
+            ++t;
+            continue;
+        }
+        if (star == std::string_view::npos) return false;
+        f = star;
+        t = ++star_text;
+    }
+    // What is left of the format may only be run conversions.
+    while (f < format.size() && format[f] == '%' && f + 1 < format.size() && format[f + 1] != '%') {
+        std::size_t end = f + 1;
+        while (end < format.size() && std::strchr("scdu", format[end]) == nullptr) ++end;
+        if (end == format.size() || format[end] == 'c') return false;
+        f = end + 1;
+    }
+    return f == format.size();
+}
+
+// The report messages of the table, the scanner's, its LaTeX layer's and the check run's.
+bool report_message(std::string_view m) {
+    for (const MessageEntry& e : spelvane::message_table)
+        if (e.where == Where::report && matches(e.text, m)) return true;
+    return false;
+}
+
+bool is(Message message, std::string_view m) { return matches(spelvane::message_text(message), m); }
+
+// A message whose conversions are all %c has a fixed length, and may hold any byte (the
+// active character's parameter can be a line end): the length when the report begins with
+// one, else npos.
+std::size_t fixed_length_message(std::string_view report) {
+    for (const MessageEntry& e : spelvane::message_table) {
+        if (e.where != Where::report || e.arguments[0] == '\0' ||
+            std::string_view(e.arguments).find_first_not_of('c') != std::string_view::npos) {
+            continue;
+        }
+        const std::size_t length = std::strlen(e.text) - std::strlen(e.arguments);
+        if (report.size() > length && report[length] == '\n' &&
+            matches(e.text, report.substr(0, length))) {
+            return length;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The report split into its lines.
 std::vector<ReportLine> parse_report(std::string_view report) {
-    constexpr std::string_view active = "active  ";
-    constexpr std::string_view unknown = " with unknown parameter ";
-    constexpr std::size_t active_length = 8 + 1 + 24 + 1;
     std::vector<ReportLine> lines;
     while (!report.empty()) {
         const std::size_t colon1 = report.find(':');
@@ -43,32 +116,34 @@ std::vector<ReportLine> parse_report(std::string_view report) {
         const std::string_view line = report.substr(0, colon1);
         const std::string_view column = report.substr(colon1 + 1, colon2 - colon1 - 1);
         report.remove_prefix(colon2 + 1);
+        std::size_t length = fixed_length_message(report);
+        if (length == std::string_view::npos) length = report.find('\n');
+        FUZZ_ASSERT(length < report.size() && report[length] == '\n', "a report line ends");
+        const std::string_view message = report.substr(0, length);
         // Two messages may name the column 0: a stack message names the column of the word
         // last begun (none before the first one), the active character's that of the
         // look-ahead, which is 0 at a line end.
-        const bool zero = report.substr(0, 6) == "stack " || report.substr(0, 8) == "active  ";
+        const bool zero = is(Message::stack_underflow, message) ||
+                          is(Message::stack_overflow, message) ||
+                          is(Message::unknown_parameter, message);
         FUZZ_ASSERT(digits_from_one(line) && (digits_from_one(column) || (zero && column == "0")),
                     "line and column of 1 or more: '%.*s:%.*s'", static_cast<int>(line.size()),
                     line.data(), static_cast<int>(column.size()), column.data());
-        std::size_t length = report.find('\n');
-        if (report.substr(0, active.size()) == active && report.size() > active_length &&
-            report.substr(active.size() + 1, unknown.size()) == unknown) {
-            length = active_length;
-        }
-        FUZZ_ASSERT(length < report.size() && report[length] == '\n', "a report line ends");
-        lines.push_back({std::stoll(std::string(line)), std::stoll(std::string(column)),
-                         std::string(report.substr(0, length))});
+        lines.push_back(
+            {std::stoll(std::string(line)), std::stoll(std::string(column)), std::string(message)});
         report.remove_prefix(length + 1);
     }
     return lines;
 }
 
-bool scanner_message(const std::string& m) {
-    const auto starts = [&m](std::string_view s) { return m.compare(0, s.size(), s) == 0; };
-    return m == "stack underflow" || m == "stack overflow" ||
-           m == "capital letter expected after presumed end of sentence" ||
-           (starts("missing space after ") && m.size() == 21) ||
-           (starts("extra space before ") && m.size() == 20) || starts("active  ");
+// The console of a run that ended with 1 ends with one of the info file's messages.
+bool ends_with_info_file_message(std::string_view console) {
+    for (const Message m :
+         {Message::invalid_command, Message::invalid_entry, Message::invalid_number,
+          Message::info_no_memory, Message::info_word_too_long}) {
+        if (matches(std::string("%s") + spelvane::message_text(m), console)) return true;
+    }
+    return false;
 }
 
 void check_once(std::string_view info, std::string_view text, bool flipped) {
@@ -92,15 +167,13 @@ void check_once(std::string_view info, std::string_view text, bool flipped) {
     const int status = spelvane::check_run(options, run);
     const std::string console = fuzz::console();
 
-    if (status == 1) {
-        FUZZ_ASSERT(console.find("; check infofile\n") != std::string::npos ||
-                        console.find("Out of memory while reading the infofile\n") !=
-                            std::string::npos,
+    if (status == Status::info_file_error) {
+        FUZZ_ASSERT(ends_with_info_file_message(console),
                     "status 1 comes with an info file message: %s", console.c_str());
         FUZZ_ASSERT(fuzz::read_file(list_name).empty(), "no list after an invalid info file");
         return;
     }
-    FUZZ_ASSERT(status == 0, "status %d: %s", status, console.c_str());
+    FUZZ_ASSERT(status == Status::success, "status %d: %s", status, console.c_str());
     const std::vector<ReportLine> report = parse_report(fuzz::read_file(report_name));
     const fuzz::Counts list = fuzz::parse_written(fuzz::read_file(list_name));
     fuzz::Counts reported;
@@ -108,7 +181,7 @@ void check_once(std::string_view info, std::string_view text, bool flipped) {
         if (list.count(r.message) != 0) {
             ++reported[r.message];
         } else {
-            FUZZ_ASSERT(scanner_message(r.message), "an unknown word is collected: '%s'",
+            FUZZ_ASSERT(report_message(r.message), "an unknown word is collected: '%s'",
                         r.message.c_str());
         }
     }

@@ -1,5 +1,5 @@
-// Fuzz target: Jobforge over a file name and a template, run in this process (its main is
-// built here as jobforge_main). The input is the name, a line "%%TEMPLATE%%" and the
+// Fuzz target: Jobforge over a file name and a template, run in this process through
+// jobforge_run, which its program calls. The input is the name, a line "%%TEMPLATE%%" and the
 // template. The split of the name keeps its parts in order, inside the name and within their
 // capacities; the batch file is exactly the template with carriage returns dropped, ended at
 // a Ctrl-Z, every line end written as CR LF and every $ sequence replaced.
@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "fuzz_util.h"
+#include "jobforge.h"
+#include "messages.h"
 #include "name_parts.h"
-
-int jobforge_main(int argc, char* argv[]);
+#include "status.h"
 
 namespace {
 
@@ -108,14 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::remove(batch_name.c_str());
     std::string program = "Jobforge";
     char* argv[] = {program.data(), template_name.data(), batch_name.data(), name.data(), nullptr};
-    const int status = jobforge_main(4, argv);
+    const int status = jobforge::jobforge_run(4, argv);
     const std::string console = fuzz::console();
     if (result == 0) {
-        FUZZ_ASSERT(status == -2 && console == "something's wrong, aborting... \n",
+        FUZZ_ASSERT(status == spelvane::Status::file_error &&
+                        console == spelvane::message_text(spelvane::Message::name_without_parts),
                     "a name without parts is refused: %d %s", status, console.c_str());
         FUZZ_ASSERT(fuzz::read_file(batch_name).empty(), "its batch file is empty");
     } else {
-        FUZZ_ASSERT(status == 0, "status %d: %s", status, console.c_str());
+        FUZZ_ASSERT(status == spelvane::Status::success, "status %d: %s", status, console.c_str());
         FUZZ_ASSERT(fuzz::read_file(batch_name) == expected_batch(text, name, parts),
                     "the batch file is the template with its $ sequences replaced");
     }

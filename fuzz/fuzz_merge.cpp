@@ -8,6 +8,8 @@
 
 #include "driver.h"
 #include "fuzz_util.h"
+#include "messages.h"
+#include "status.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::console();  // progress lines go to the scratch folder from now on
@@ -37,13 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::ModelList one = fuzz::model_read(first);
     const fuzz::ModelList two = fuzz::model_read(second);
     if (one.stop_line != 0) {
-        FUZZ_ASSERT(status == -3, "a list that stops early is refused, status %d", status);
+        FUZZ_ASSERT(status == spelvane::Status::list_error,
+                    "a list that stops early is refused, status %d", status);
         FUZZ_ASSERT(fuzz::read_file(a) == first, "the refused list is untouched");
-        FUZZ_ASSERT(console.find("stops early at line " + std::to_string(one.stop_line) +
-                                 "; not merged \n") != std::string::npos,
+        char refusal[512];
+        std::snprintf(refusal, sizeof refusal,
+                      spelvane::message_text(spelvane::Message::merge_list_stops_early), a.c_str(),
+                      one.stop_line);
+        FUZZ_ASSERT(console.find(refusal) != std::string::npos,
                     "the refusal names the line: %s", console.c_str());
     } else {
-        FUZZ_ASSERT(status == 0, "the merge succeeds, status %d: %s", status, console.c_str());
+        FUZZ_ASSERT(status == spelvane::Status::success, "the merge succeeds, status %d: %s", status, console.c_str());
         fuzz::Counts sum = one.counts;
         for (const auto& [word, count] : two.counts)
             sum[word] = fuzz::saturated(std::int64_t{sum[word]} + count);

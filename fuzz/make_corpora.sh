@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Makes the seed corpora of the fuzz targets from the golden cases and the examples: for the
-# check run each info file with its text, for the word list target the first three small word
-# lists of a case, for the merge every pair of them, for the list image every small image of
-# the cases, for Jobforge each case's file name with
-# its template. Run from anywhere; rewrites fuzz/corpus/.
+# Makes the seed corpora of the fuzz targets from the golden cases, the examples, the shipped
+# info files and the hand-written seeds of fuzz/seeds/<target>/: for the check run each info
+# file with its text, and each shipped info file (data/*.inf) with the texts checked with it
+# (the golden cases that find it through SPELL, the example document, the training texts); for
+# the word list target the first three small word lists of a case, for the merge every pair of
+# them, for the list image every small image of the cases, for Jobforge each case's file name
+# with its template. Run from anywhere; rewrites fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
@@ -20,6 +22,37 @@ for dir in tests/golden/check-* examples; do
             { cat "$info"; printf '\n%%%%TEXT%%%%\n'; cat "$text"; } \
                 > "$out/check/$name-$(basename "$info" .inf)-$(basename "$text" .tex)"
         done
+    done
+done
+
+# The shipped info files are larger than the seeds above may be: the check must pass the texts
+# written for them. A golden case uses one when its env names the data folder as SPELL and its
+# info file (-i, else Spelvane.inf) is not in the case; make run checks the example with
+# Spelvane.inf, the training runs their English text with it and their German one with
+# german.inf.
+info_of_case() {
+    local dir=$1 info=Spelvane.inf previous=""
+    while IFS= read -r arg; do
+        [ "$previous" = "-i" ] && info=$arg
+        previous=$arg
+    done < "$dir/args"
+    grep -qx 'SPELL=@DATA@' "$dir/env" 2>/dev/null && [ ! -e "$dir/$info" ] && echo "$info"
+}
+for info in data/*.inf; do
+    base=$(basename "$info")
+    texts=()
+    case $base in
+        Spelvane.inf) texts+=(examples/sample.tex tools/training/english.tex) ;;
+        german*.inf) texts+=(tools/training/german.tex) ;;
+    esac
+    for dir in tests/golden/check-*; do
+        [ "$(info_of_case "$dir")" = "$base" ] || continue
+        for text in "$dir"/*.tex; do [ -f "$text" ] && texts+=("$text"); done
+    done
+    for text in ${texts[@]+"${texts[@]}"}; do
+        case_dir=$(basename "$(dirname "$text")")
+        { cat "$info"; printf '\n%%%%TEXT%%%%\n'; cat "$text"; } \
+            > "$out/check/data-$(basename "$info" .inf)-$case_dir-$(basename "$text" .tex)"
     done
 done
 
@@ -57,4 +90,9 @@ for dir in tests/golden/jobforge-* examples; do
     fi
     [ -f "$template" ] || continue
     { printf '%s\n%%%%TEMPLATE%%%%\n' "$file_name"; cat "$template"; } > "$out/jobforge/$name"
+done
+
+# The hand-written seeds: cases that no golden file shows.
+for seeds in fuzz/seeds/*/; do
+    cp "$seeds"* "$out/$(basename "$seeds")/"
 done

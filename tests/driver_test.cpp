@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "heap.h"
+#include "messages.h"
+#include "status.h"
 #include "test_util.h"
 
 namespace {
@@ -27,7 +29,17 @@ using test_util::begin_console;
 using test_util::Console;
 using test_util::end_console;
 
-const std::string capital = "capital letter expected after presumed end of sentence\n";
+using spelvane::Message;
+using spelvane::Status;
+
+const std::string capital = std::string(spelvane::message_text(Message::capital_expected)) + "\n";
+
+// A console text of the table as the run prints it, with the name where it takes one.
+std::string said(Message m, const std::string& name = "") {
+    char text[512];
+    std::snprintf(text, sizeof text, spelvane::message_text(m), name.c_str());
+    return text;
+}
 
 using test_util::read_file;
 using test_util::write_file;
@@ -163,7 +175,7 @@ TEST_F(CheckRun, ReportsEveryUnknownWordAndCollectsItWithItsCount) {
     spelvane::Run run = run_on("text.tex", "text.twl",
                      {"ein", "mit", "fehlern", "und", "die", "donaudampfschifffahrt"});
     const Outcome out = check(checking(), run);
-    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.status, Status::success);
     EXPECT_EQ(out.console,
               "(text.tex(Spelvane.inf)start parsing...\n"
               "1:5:tezt\n2:1:tezt\n2:10:tezt\n2:16:mixed\n"
@@ -228,7 +240,7 @@ TEST_F(CheckRun, CapitalLettersPunctuationAndCaseFollowTheSwitches) {
         spelvane::Run run = run_on("text.tex", "text.twl", known);
         run.report_name = "text.out";
         const Outcome out = check(options, run);
-        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.status, Status::success);
         EXPECT_EQ(out.console, "(text.tex(text.out(Spelvane.inf)start parsing...\n)\n)\n");
         EXPECT_EQ(read_file("text.out"), r.report);
     }
@@ -242,7 +254,7 @@ TEST_F(CheckRun, WithoutTheOutputWordListNoListIsTouched) {
     options.newlibcreate = false;
     spelvane::Run run = run_on("text.tex", "text.twl", {"ein"});
     const Outcome out = check(options, run);
-    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.status, Status::success);
     EXPECT_EQ(out.console, "(text.tex(Spelvane.inf)start parsing...\n1:5:tezt\n)\n");
     EXPECT_EQ(read_file("text.twl"), "old\t1\nend-of-file\t-1\n");
 }
@@ -255,10 +267,9 @@ TEST_F(CheckRun, TheHistogramDescribesTheKnownWords) {
     spelvane::Run run = run_on("text.tex", "text.twl", {"mit", "ein", "und"});
     run.report_name = "text.out";
     const Outcome out = check(options, run);
-    EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.console,
-              "(text.tex(text.out(Spelvane.inf)start parsing...\n"
-              "writing library statistics on libhist\n)\n)\n(text.twl)\n");
+    EXPECT_EQ(out.status, Status::success);
+    EXPECT_EQ(out.console, "(text.tex(text.out(Spelvane.inf)start parsing...\n" +
+                               said(Message::writing_statistics) + ")\n)\n(text.twl)\n");
     EXPECT_EQ(read_file("libhist"),
               "deepest branch is 1 deep!\n"
               " 0          1          1         -1   1.000000      1.000\n"
@@ -275,9 +286,8 @@ TEST_F(CheckRun, AnInvalidInfoFileEndsTheRunWithStatusOne) {
         return spelvane::check_run(checking(), run);
     });
     EXPECT_TRUE(out.returned);  // main returns it: the process ends with 1 all the same
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.console,
-              "(text.tex(Spelvane.inf\nInvalid command bogus ignored; check infofile\n\b");
+    EXPECT_EQ(out.status, Status::info_file_error);
+    EXPECT_EQ(out.console, "(text.tex(Spelvane.inf" + said(Message::invalid_command, "bogus"));
     EXPECT_EQ(read_file("text.twl"), "old\t1\nend-of-file\t-1\n");
 }
 
@@ -312,22 +322,22 @@ TEST_F(CheckRun, MemoryRunningOutNeverCostsTheOldWordList) {
         });
         EXPECT_EQ(files(), (std::vector<std::string>{"Spelvane.inf", "text.tex", "text.twl"}));
         if (out.returned && out.pending) {
-            EXPECT_EQ(out.status, 0);
+            EXPECT_EQ(out.status, Status::success);
             EXPECT_EQ(out.console, parsed + "(text.twl)\n");
             EXPECT_EQ(read_file("text.twl"), list);
             break;
         }
         ASSERT_TRUE(out.returned);
         EXPECT_EQ(read_file("text.twl"), old);
-        if (out.status == 1) {
-            EXPECT_EQ(out.console, opened + "\nOut of memory while reading the infofile\n");
-        } else if (out.console == parsed + "(text.twl" + "could not write word list text.twl \n") {
-            EXPECT_EQ(out.status, -2);
+        if (out.status == Status::info_file_error) {
+            EXPECT_EQ(out.console, opened + said(Message::info_no_memory));
+        } else if (out.console ==
+                   parsed + "(text.twl" + said(Message::word_list_unwritable, "text.twl")) {
+            EXPECT_EQ(out.status, Status::file_error);
             write_failed = true;
         } else {
-            EXPECT_EQ(out.status, -2);
-            EXPECT_EQ(out.console,
-                      opened + ")could not create a new word list, probably out of memory...\n");
+            EXPECT_EQ(out.status, Status::file_error);
+            EXPECT_EQ(out.console, opened + ")" + said(Message::no_memory_for_list));
         }
     }
     EXPECT_TRUE(write_failed);  // the sort array and the words of the list were among them
@@ -342,7 +352,7 @@ TEST_F(MergeRun, JoinsTheListsMostFrequentFirstOverTheFirstList) {
     ASSERT_EQ(spelvane::library_read(run.main_list, second), 1);
     std::fclose(second);
     const Outcome out = merge(merging(), run);
-    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.status, Status::success);
     EXPECT_EQ(out.console,
               "merging words.twl to words.twl ...\n(words.twl)(words.twl reorganizing...\n"
               " writing...\n)\n");
@@ -379,21 +389,21 @@ TEST_F(MergeRun, MemoryRunningOutNeverCostsTheOldList) {
         ASSERT_TRUE(out.returned);
         EXPECT_EQ(files(), std::vector<std::string>{"words.twl"});
         if (out.pending) {
-            EXPECT_EQ(out.status, 0);
+            EXPECT_EQ(out.status, Status::success);
             EXPECT_EQ(read_file("words.twl"), merged);
             break;
         }
-        if (out.status == -3) {
-            EXPECT_EQ(out.console, start + "could not read word list words.twl \n");
-        } else if (out.status == -2) {
-            EXPECT_EQ(out.console, start + ")(words.twl reorganizing...\n writing...\n"
-                                           "could not write word list words.twl \n");
+        if (out.status == Status::list_error) {
+            EXPECT_EQ(out.console, start + said(Message::word_list_unreadable, "words.twl"));
+        } else if (out.status == Status::file_error) {
+            EXPECT_EQ(out.console, start + ")(words.twl reorganizing...\n writing...\n" +
+                                       said(Message::word_list_unwritable, "words.twl"));
             write_failed = true;
         } else {
             // Only the reorganisation needed the memory: the tree stays as it was.
-            EXPECT_EQ(out.status, 0);
+            EXPECT_EQ(out.status, Status::success);
         }
-        EXPECT_EQ(read_file("words.twl"), out.status == 0 ? merged : old);
+        EXPECT_EQ(read_file("words.twl"), out.status == Status::success ? merged : old);
     }
     EXPECT_TRUE(write_failed);
 }

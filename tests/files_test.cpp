@@ -256,7 +256,32 @@ TEST(Files, ALongNameGetsATemporaryNameNoLongerThanItself) {
     files_use_named_temporaries(0);
 }
 
+// Waits until the process is blocked on a flock of the file, as /proc/locks lists it (a line
+// with "->"); false when the process ends first, its wait status then in *ended.
+bool blocked_on_lock(pid_t pid, const std::string& file, int* ended) {
+    struct stat held;
+    if (::stat(file.c_str(), &held) != 0) return false;
+    const std::string inode = ":" + std::to_string(held.st_ino);
+    for (;;) {
+        std::ifstream locks("/proc/locks");
+        std::string line;
+        while (std::getline(locks, line)) {
+            std::istringstream fields(line);
+            std::string number, arrow, kind, advisory, mode, owner, where;
+            fields >> number >> arrow >> kind >> advisory >> mode >> owner >> where;
+            if (arrow == "->" && kind == "FLOCK" && owner == std::to_string(pid) &&
+                where.size() > inode.size() &&
+                where.compare(where.size() - inode.size(), inode.size(), inode) == 0) {
+                return true;
+            }
+        }
+        if (::waitpid(pid, ended, WNOHANG) == pid) return false;
+        ::usleep(1000);
+    }
+}
+
 TEST(Files, ASecondReplacementWaitsForTheFirstAndSeesItsResult) {
+    if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see the wait in";
     Folder dir;
     const std::string target = dir / "words.twl";
     write_file(target, "old\n");
@@ -275,11 +300,15 @@ TEST(Files, ASecondReplacementWaitsForTheFirstAndSeesItsResult) {
         std::fputs((seen + "second\n").c_str(), second.stream);
         ::_exit(files_commit_replace(&second) == 1 ? 0 : 4);
     }
-    ::usleep(200000);  // lets the second one reach its lock
+    int status = 0;
+    // The first one commits only once the second one waits for the lock.
+    if (!blocked_on_lock(pid, target, &status)) {
+        files_abandon_replace(&first);
+        FAIL() << "the second replacement did not wait for the lock; wait status " << status;
+    }
     ASSERT_EQ(files_open_replace(&first), 1);
     std::fputs("first\n", first.stream);
     EXPECT_EQ(files_commit_replace(&first), 1);
-    int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file(target), "first\nsecond\n");

@@ -22,7 +22,7 @@ std::string unknown_words(const std::string& info, const std::string& text,
     c.options.newlibcreate = false;
     c.options.first_checking = false;
     const check_util::Checked checked = check_util::check(c, text);
-    EXPECT_EQ(0, checked.status);
+    EXPECT_EQ(spelvane::Status::success, checked.status);
     return checked.report;
 }
 
@@ -135,7 +135,7 @@ TEST(German, ACapitalInAnyFormBeginsASentence) {
         check.options.newlibcreate = false;
         const check_util::Checked checked =
             check_util::check(check, "Gut. " + c.second_word + " gut\n");
-        EXPECT_EQ(0, checked.status);
+        EXPECT_EQ(spelvane::Status::success, checked.status);
         EXPECT_EQ(c.report, checked.report);
     }
 }

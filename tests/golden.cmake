@@ -75,8 +75,11 @@ if(NOT limits STREQUAL "")
   set(run /bin/sh -c "${limits}exec \"$0\" \"$@\"" ${run})
 endif()
 
+# Every run is bounded: one that never ends (a template that is a device) is stopped and fails
+# with a status that no expected file holds.
 execute_process(COMMAND ${env_cmd} ${run}
                 WORKING_DIRECTORY "${WORK}"
+                TIMEOUT 60
                 RESULT_VARIABLE status
                 OUTPUT_FILE "${WORK}/../${CASE_NAME}.stdout"
                 ERROR_VARIABLE err

@@ -51,7 +51,7 @@ TEST(Hunspell, TheDictionaryAcceptsWhatNoListHoldsAndOnlyAsWritten) {
             "\xc5\x81\xc3\xb3"
             "d\xc5\xba\n";
         const check_util::Checked checked = check_util::check(c, text);
-        EXPECT_EQ(0, checked.status);
+        EXPECT_EQ(spelvane::Status::success, checked.status);
         EXPECT_EQ("1:61:m\\\"a@rchen\n1:71:zwerg\n1:81:zwerg\n1:95:\\l@\\'o@d\\'z@\n",
                   checked.report);
         EXPECT_EQ("zwerg\t2\nm\\\"a@rchen\t1\n\\l@\\'o@d\\'z@\t1\nend-of-file\t-1\n",
@@ -94,7 +94,7 @@ TEST(Hunspell, TheReportKeepsTheOrderOfTheText) {
         }
         return out;
     };
-    EXPECT_EQ(0, with_dictionary.status);
+    EXPECT_EQ(spelvane::Status::success, with_dictionary.status);
     EXPECT_NE(without_dictionary.report, with_dictionary.report);
     EXPECT_EQ(without_known(without_dictionary.report), with_dictionary.report);
     EXPECT_EQ(without_known(without_dictionary.word_list), with_dictionary.word_list);

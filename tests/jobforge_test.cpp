@@ -1,11 +1,17 @@
-// Jobforge's split of a file name into drive, directory, base name and extension.
+// Jobforge's split of a file name into drive, directory, base name and extension, and its run
+// through jobforge_run, the loop that the program calls.
+#include "jobforge.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "name_parts.h"
+#include "status.h"
+#include "test_util.h"
 
 namespace {
 
@@ -87,6 +93,38 @@ TEST(NameParts, SplitsEveryShapeOfName) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.want, split_of(c.name));
     }
+}
+
+struct RunOutcome {
+    int status;
+    std::string console;
+};
+
+RunOutcome run_jobforge(std::string template_name, std::string batch_name, std::string name) {
+    std::string program = "Jobforge";
+    char* argv[] = {program.data(), template_name.data(), batch_name.data(), name.data(), nullptr};
+    test_util::Console console = test_util::begin_console();
+    const int status = jobforge::jobforge_run(4, argv);
+    return {status, test_util::end_console(console)};
+}
+
+TEST(Jobforge, WritesTheTemplateWithItsSequencesReplacedAndSaysNothing) {
+    test_util::Folder dir;
+    test_util::write_file(dir / "job.tpl",
+                          "copy $F $D$P$N.BAK\r\n$$ $x$E\n\x1a"
+                          "after\n");
+    const RunOutcome out = run_jobforge(dir / "job.tpl", dir / "job.bat", "C:\\TEX\\PAPER.TEX");
+    EXPECT_EQ(out.status, spelvane::Status::success);
+    EXPECT_EQ(out.console, "");
+    EXPECT_EQ(test_util::read_file(dir / "job.bat"),
+              "copy C:\\TEX\\PAPER.TEX C:\\TEX\\PAPER.BAK\r\n$ x.TEX\r\n");
+}
+
+TEST(Jobforge, AWriteThatFailsEndsTheCopyWithItsMessage) {
+    // A template without end: only the failed write can stop the copy.
+    const RunOutcome out = run_jobforge("/dev/zero", "/dev/full", "x.tex");
+    EXPECT_EQ(out.status, spelvane::Status::file_error);
+    EXPECT_EQ(out.console, spelvane::message_text(spelvane::Message::batch_file_unwritable));
 }
 
 }  // namespace
