@@ -151,7 +151,7 @@ for n in ("label ref eqref pageref cref Cref autoref nameref vref cpageref Vref 
           "fontsize_ titleformat_ geometry captionsetup setkomafont addtokomafont "
           "KOMAoptions KOMAoption setcapindent enlargethispage newpage_ mbox_ "
           "scalebox phantom hphantom vphantom tag ensuremath lstloadlanguages lstalias "
-          "newlength").split():
+          "newlength forestset pgfkeys acsetup glossarystyle sisetup tikzstyle").split():
     SKIP_ARGS[n] = 1
 for n in ("newcommand renewcommand providecommand newcommand* renewcommand* providecommand* "
           "setlength addtolength setcounter addtocounter SI qty newtheorem newacronym "
@@ -159,6 +159,7 @@ for n in ("newcommand renewcommand providecommand newcommand* renewcommand* prov
           "newmintedfile newminted rule fontsize DeclareMathOperator DeclareMathOperator* "
           "renewcaptionname addto lstdefinelanguage lstdefinestyle").split():
     SKIP_ARGS[n] = 2
+SKIP_ARGS["mapleinline"] = 4
 for n in ("newenvironment renewenvironment newenvironment* renewenvironment* definecolor "
           "lstnewenvironment DefineVerbatimEnvironment titleformat").split():
     SKIP_ARGS[n] = 3
@@ -166,6 +167,10 @@ ENV_ARGS = {"tabular": 1, "tabular*": 2, "tabularx": 2, "tabulary": 2, "array": 
             "longtable": 1, "longtable*": 1, "minipage": 1, "wrapfigure": 2, "subfigure": 1,
             "multicols": 1, "tabu": 1, "xltabular": 2, "thebibliography": 1,
             "acronym": 0, "otherlanguage": 1, "table": 0, "figure": 0}
+
+
+# a group that begins with "key=" or "key/.style=" (after blanks and comment lines)
+KEYS_RE = re.compile(r"[ \t]*\n?[ \t]*(\{)(?:\s*%[^\n]*\n)*\s*[A-Za-z][\w /.-]{0,30}=")
 
 
 def project_code_envs(projdir):
@@ -347,6 +352,12 @@ def scan(t, code_envs):
             i = e
             continue
         nargs = SKIP_ARGS.get(name, SKIP_ARGS.get(base, 0))
+        mk = KEYS_RE.match(t, i)
+        if mk and not nargs and base not in INLINE_CODE:  # {key=value, ...} after any command
+            e = skip_group(t, mk.start(1), n)
+            mask[i:e] = b"\x04" * (e - i)
+            i = e
+            continue
         if base in ("newcommand", "renewcommand", "providecommand", "newlength"):
             mc = re.compile(r"\s*\*?\s*(\\[A-Za-z@]+|\\.)").match(t, i)
             if mc:  # the name written without braces: \newcommand\name{...}
@@ -532,6 +543,10 @@ def inject(w):
                     b = starts[li] + m.end()
                     if any(mask[k] for k in range(a, b)):
                         continue
+                    tok = re.search(r"\S*$", l[:m.start()]).group(0) + m.group(1) + \
+                        re.match(r"\S*", l[m.end():]).group(0)
+                    if "/" in tok or "@" in tok or "www." in tok:  # URLs, paths, mail
+                        continue
                     col = m.start() + 1
                     if any(c0 < col + len(m.group(1)) and col < c1 for c0, c1 in spans[li + 1]):
                         continue
@@ -590,6 +605,7 @@ def tally(w):
             lang, proj, rel, ln, col, word, typo, op = line.rstrip("\n").split("\t")
             typos[rel].append((int(ln), int(col), word, typo, op))
     problems = []
+    misses = []
     # counts[lang][proj][column] ; column = tool:kind or tool:recall
     counts = collections.defaultdict(lambda: collections.defaultdict(collections.Counter))
     mains = []
@@ -622,6 +638,8 @@ def tally(w):
                     if any(a < col + len(typo) and col < b for a, b in bylines[ln]):
                         c[cname + ":found"] += 1
                         c[cname + ":found:" + op] += 1
+                    elif cname == PRIMARY[lang]:
+                        misses.append((cname, rel, ln, col, typo, op))
             for peer in ("aspell", "hunspell", "cspell"):
                 if peer == "cspell":
                     for tree in ("clean", "typo"):
@@ -639,7 +657,8 @@ def tally(w):
                     problems.append("no output: %s %s" % (peer, rel))
                     continue
                 c[peer + ":unknown"] += len(clean)
-                tset = set(x.lower() for x in typo_words)
+                # hunspell's German dictionary keeps a closing full stop in the word
+                tset = set(x.strip(".,;:!?'\"()").lower() for x in typo_words)
                 for _ln, _col, word, typo, op in ty:
                     if typo.lower() in tset:
                         c[peer + ":found"] += 1
@@ -722,6 +741,11 @@ def tally(w):
     for lang, proj, cname, rel, words, k in mains:
         print("| %s | %s | %s | %d | %s |" % (lang, proj, cname, words, " | ".join(
             str(k[x]) for x in KIND_NAMES)))
+    with open(os.path.join(w, "misses.tsv"), "w", encoding="latin-1") as f:
+        for cname, rel, ln, col, typo, op in misses:
+            src = load_text(os.path.join(w, "tree", rel)).split("\n")[ln - 1]
+            f.write("%s\t%s:%d:%d\t%s\t%s\t%s\n" % (cname, rel, ln, col, typo, op,
+                                                 src[max(0, col - 60):col + 40].strip()))
     if problems:
         print()
         print("problems (%d):" % len(problems))
@@ -731,7 +755,8 @@ def tally(w):
 
 # --------------------------------------------------------------------------- categories
 
-CATS = ["URL or path", "code", "acronym defined in the document", "ALLCAPS acronym",
+CATS = ["URL or path", "code environment", "inline code (\\texttt, \\verb, ...)",
+        "IPA transcription", "acronym defined in the document", "ALLCAPS acronym",
         "bib field word", "English in German", "compound", "known to hunspell (list gap)",
         "proper noun (capitalized)", "edit 1 from a listed word (possible real typo)",
         "field term (lowercase, repeated)", "other"]
@@ -800,13 +825,21 @@ def source_token(line, col):
     return run, line[a:b]
 
 
+def as_text(s):
+    """The text of a latin-1-read string: its bytes as UTF-8 where they are, else as they are."""
+    try:
+        return s.encode("latin-1").decode("utf-8")
+    except UnicodeError:
+        return s
+
+
 def splits(word, known):
     n = len(word)
-    for k in range(3, n - 2):
+    for k in range(4, n - 3):
         left, right = word[:k], word[k:]
         if left in known and right in known:
             return True
-        if left.endswith("s") and left[:-1] in known and right in known and k > 3:
+        if left.endswith("s") and left[:-1] in known and right in known and k > 4:
             return True
     return False
 
@@ -875,7 +908,7 @@ def categories(w):
         for rel, rep, t, lines in items:
             for ln, col, msg in rep:
                 run, _tok = source_token(lines[ln - 1] if 0 < ln <= len(lines) else "", col)
-                asked.add(re.sub(r"[^A-Za-z\x80-\xff'-]", "", run))
+                asked.add(as_text(re.sub(r"[^A-Za-z\x80-\xff'-]", "", run)))
         asked = {a for a in asked if a}
         en_known = hunspell_known(asked, "en_US")
         main_known = en_known if lang == "en" else hunspell_known(asked, "de_DE")
@@ -895,7 +928,7 @@ def categories(w):
             for ln, col, msg in rep:
                 line = lines[ln - 1] if 0 < ln <= len(lines) else ""
                 run, tok = source_token(line, col)
-                plain = re.sub(r"[^A-Za-z\x80-\xff'-]", "", run)
+                plain = as_text(re.sub(r"[^A-Za-z\x80-\xff'-]", "", run))
                 pos = starts[ln - 1] + col - 1 if 0 < ln <= len(lines) else -1
                 mk = mask[pos] if 0 <= pos < len(mask) else 0
                 low = msg
@@ -903,8 +936,12 @@ def categories(w):
                 if "://" in tok or "www." in tok or "@" in tok and "." in tok or \
                         re.search(r"(^|[{(])[~.]?/|[\w-]/[\w-]+\.\w{1,4}\b|\\\\?[a-z]+/|_", tok):
                     cat = "URL or path"
-                elif mk in (3, 5):
-                    cat = "code"
+                elif mk == 3:
+                    cat = "code environment"
+                elif mk == 5:
+                    cat = "inline code (\\texttt, \\verb, ...)"
+                elif re.search("[\xc9\xca\xcb][\x80-\xbf]", tok):
+                    cat = "IPA transcription"
                 elif low in acr or (low.endswith("s") and low[:-1] in acr):
                     cat = "acronym defined in the document"
                 elif re.match(r"^[A-Z][A-Z0-9]+s?$", plain) or re.match(r"^[A-Z]+[a-z]?[A-Z]+", plain):
@@ -913,7 +950,7 @@ def categories(w):
                     cat = "bib field word"
                 elif lang == "de" and (low in words_en or plain in en_known):
                     cat = "English in German"
-                elif letters == low and splits(low, known):
+                elif splits(low, known):
                     cat = "compound"
                 elif lang == "en" and plain in main_known:
                     cat = "known to hunspell (list gap)"
@@ -921,11 +958,11 @@ def categories(w):
                         and not (lang == "de"):
                     cat = "proper noun (capitalized)"
                 elif lang == "de" and plain[:1].isupper() and freq[proj][low] <= 2 and \
-                        letters == low and edit1(low, known):
+                        edit1(low, known):
                     cat = "edit 1 from a listed word (possible real typo)"
                 elif lang == "de" and plain[:1].isupper():
                     cat = "proper noun (capitalized)"
-                elif letters == low and freq[proj][low] <= 2 and edit1(low, known):
+                elif freq[proj][low] <= 2 and edit1(low, known):
                     cat = "edit 1 from a listed word (possible real typo)"
                 elif plain.islower() and freq[proj][low] >= 3:
                     cat = "field term (lowercase, repeated)"
@@ -950,12 +987,11 @@ def categories(w):
         for k in pick:
             rel, ln, col, msg, cat, tok = allrows[k]
             sample_lines.append("%s:%d:%d\t%s\t%s\t%s" % (rel, ln, col, msg, cat, tok[:60]))
-        with open(os.path.join(w, "categories-%s.tsv" % cname), "w", encoding="utf-8",
-                  errors="replace") as f:
+        with open(os.path.join(w, "categories-%s.tsv" % cname), "w", encoding="latin-1") as f:
             for rel, ln, col, msg, cat, tok in allrows:
                 f.write("%s\t%d\t%d\t%s\t%s\t%s\n" % (rel, ln, col, msg, cat, tok))
     print("\n".join(out_lines))
-    with open(os.path.join(w, "sample.txt"), "w", encoding="utf-8", errors="replace") as f:
+    with open(os.path.join(w, "sample.txt"), "w", encoding="latin-1") as f:
         f.write("\n".join(sample_lines) + "\n")
 
 
