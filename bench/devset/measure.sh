@@ -114,6 +114,11 @@ t2=$(date +%s)
 {
   python3 "$here/devset.py" tally "$work"
   echo
+  echo "checker: $binary (work tree $(git -C "$top" describe --always --dirty 2>/dev/null || echo "?")), lists: $lists, info files: $infos"
+  if [ "$peers" = 1 ]; then
+    echo "peers: $(aspell --version | sed 's/.*(but really \(.*\))/\1/'), $(hunspell -v 2>/dev/null | head -1 | sed 's/.*(but really \(.*\))/\1/'), cspell $(cspell --version)"
+  fi
+  echo
   echo "## Unknown-word lines of the clean runs by category (bench/devset/devset.py categories)"
   python3 "$here/devset.py" categories "$work"
 } >"$work/tables.md"
