@@ -640,7 +640,7 @@ def tally(w):
                         c[cname + ":found:" + op] += 1
                     elif cname == PRIMARY[lang]:
                         misses.append((cname, rel, ln, col, typo, op))
-            for peer in ("aspell", "hunspell", "cspell"):
+            for peer in (PEERS if s.get("peers", "1") == "1" else []):
                 if peer == "cspell":
                     for tree in ("clean", "typo"):
                         if (tree, proj) not in cspell:
@@ -718,7 +718,8 @@ def tally(w):
         print()
         print("### Side by side: unknown-word lines per 1000 words of prose / typo recall")
         print()
-        cols = [c for c, cl, _l, _d in CONFIGS if cl == lang] + PEERS
+        cols = [c for c, cl, _l, _d in CONFIGS if cl == lang] + \
+            (PEERS if s.get("peers", "1") == "1" else [])
         print("| project | " + " | ".join(cols) + " |")
         print("|---|" + "---:|" * len(cols))
         tot = collections.Counter()

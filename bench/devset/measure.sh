@@ -60,8 +60,8 @@ fi
 mkdir -p "$work" && work=$(cd "$work" && pwd)
 rm -rf "$work/out" "$work/tree"
 mkdir -p "$work/out" "$work/tree"
-printf 'devdocs\t%s\nlists\t%s\ninfos\t%s\nbinary\t%s\nper_file\t%s\nseed\t%s\n' \
-  "$devdocs" "$lists" "$infos" "$binary" "$per_file" "$seed" >"$work/setup.tsv"
+printf 'devdocs\t%s\nlists\t%s\ninfos\t%s\nbinary\t%s\nper_file\t%s\nseed\t%s\npeers\t%s\n' \
+  "$devdocs" "$lists" "$infos" "$binary" "$per_file" "$seed" "$peers" >"$work/setup.tsv"
 if [ "$peers" = 1 ]; then
   printf '{ "version": "0.2", "language": "en" }\n' >"$work/cspell-en.json"
   printf '{ "version": "0.2", "language": "de,en", "import": ["%s"] }\n' "$dict_de" >"$work/cspell-de.json"
