@@ -8,7 +8,7 @@
 #   -b  the checker (default build/release/Spelvane)
 #   -l  the folder of english.twl and german.twl (default: data/ beside the binary)
 #   -i  the folder of Spelvane.inf and german.inf (default: data/ of this work tree)
-#   -s  the extracted development set (default /work/devdocs; made by shared/devdocs/extract.sh)
+#   -s  the extracted development set (default $SPELVANE_DEVDOCS, else ../devdocs beside the work tree; made by shared/devdocs/extract.sh)
 #   -w  the folder for reports and tables (default: a new folder under /tmp); kept
 #   -n  typos put into each prose file (default 20), -r the seed (default 1)
 #   -j  programs run at once (default 4), -P  leave the peers out
@@ -30,7 +30,7 @@ export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/../.." && pwd)
 
-binary=$top/build/release/Spelvane lists="" infos=$top/data devdocs=/work/devdocs work=""
+binary=$top/build/release/Spelvane lists="" infos=$top/data devdocs=${SPELVANE_DEVDOCS:-$top/../devdocs} work=""
 per_file=20 seed=1 jobs=4 peers=1
 while getopts b:l:i:s:w:n:r:j:P opt; do
   case $opt in
