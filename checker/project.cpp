@@ -133,8 +133,8 @@ ProjectStatus project_parse(std::string_view bytes, std::string_view name, Proje
                 if ((c < ' ' && c != '\t' && c != '\r') || c == 0x7F) control = true;
             }
             if (control) {
-                out.errors.push_back(project_format(ProjectMessage::control_character,
-                                                    file.c_str(), static_cast<long long>(number)));
+                out.errors.push_back(project_format(ProjectMessage::control_character, file.c_str(),
+                                                    static_cast<long long>(number)));
                 continue;
             }
             for (std::size_t i = 0; i < line.size(); ++i) {
@@ -171,9 +171,9 @@ ProjectStatus project_parse(std::string_view bytes, std::string_view name, Proje
             if (single == nullptr) {
                 out.word_lists.push_back({joined(out.folder, value), number});
             } else if (single->line != 0) {
-                out.errors.push_back(project_format(
-                    ProjectMessage::given_twice, file.c_str(), static_cast<long long>(number),
-                    keyword.c_str(), static_cast<long long>(single->line)));
+                out.errors.push_back(project_format(ProjectMessage::given_twice, file.c_str(),
+                                                    static_cast<long long>(number), keyword.c_str(),
+                                                    static_cast<long long>(single->line)));
             } else {
                 single->text = single == &out.root ? joined(out.folder, value) : std::string(value);
                 single->line = number;
@@ -258,7 +258,8 @@ int project_declaration(std::string_view comment, Declaration& out) {
     std::string_view rest = comment.substr(0, comment.find('\r'));
     try {
         while (!rest.empty()) {
-            while (!rest.empty() && blank(static_cast<unsigned char>(rest[0]))) rest.remove_prefix(1);
+            while (!rest.empty() && blank(static_cast<unsigned char>(rest[0])))
+                rest.remove_prefix(1);
             std::size_t end = 0;
             while (end < rest.size() && !blank(static_cast<unsigned char>(rest[end]))) ++end;
             if (end == 0) break;
@@ -277,13 +278,13 @@ int project_declaration(std::string_view comment, Declaration& out) {
                 out.kind = DeclarationKind::words;
         } else if (items[0] == "off" || items[0] == "on") {
             if (found > 1)
-                out.message =
-                    project_format(ProjectMessage::declaration_extra, std::string(items[0]).c_str());
+                out.message = project_format(ProjectMessage::declaration_extra,
+                                             std::string(items[0]).c_str());
             else
                 out.kind = items[0] == "off" ? DeclarationKind::off : DeclarationKind::on;
         } else {
-            out.message = project_format(ProjectMessage::unknown_declaration,
-                                         std::string(items[0]).c_str());
+            out.message =
+                project_format(ProjectMessage::unknown_declaration, std::string(items[0]).c_str());
         }
     } catch (const std::bad_alloc&) {
         out.kind = DeclarationKind::none;

@@ -128,7 +128,7 @@ struct BibField {
 using BibFieldSink = void (*)(void* context, const BibField& field);
 
 struct BibResult {
-    std::int32_t entries;            // entries read (strings, comments and preambles too)
+    std::int32_t entries;             // entries read (strings, comments and preambles too)
     std::vector<std::string> errors;  // one finished message line each, no line end
 };
 

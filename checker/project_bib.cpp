@@ -17,10 +17,10 @@ constexpr std::size_t text_limit = 65536;
 
 // The fields whose words count, in lower case.
 constexpr std::string_view counted_fields[] = {
-    "author",       "editor",     "title",        "subtitle",   "booktitle",
-    "journal",      "journaltitle", "publisher",  "institution", "school",
-    "organization", "address",    "location",     "series",     "maintitle",
-    "booksubtitle", "eventtitle", "journalsubtitle", "translator",
+    "author",       "editor",       "title",           "subtitle",    "booktitle",
+    "journal",      "journaltitle", "publisher",       "institution", "school",
+    "organization", "address",      "location",        "series",      "maintitle",
+    "booksubtitle", "eventtitle",   "journalsubtitle", "translator",
 };
 // Of them, the lists of names joined by "and".
 constexpr std::string_view name_fields[] = {"author", "editor", "translator"};
@@ -54,9 +54,9 @@ bool name_character(unsigned char c) {
 struct Bib {
     std::string_view bytes;
     std::size_t at;
-    std::int64_t line;       // the line of `counted`
-    std::size_t counted;     // the bytes before it are counted into `line`
-    std::string file;        // the file's name, for the messages
+    std::int64_t line;                           // the line of `counted`
+    std::size_t counted;                         // the bytes before it are counted into `line`
+    std::string file;                            // the file's name, for the messages
     std::map<std::string, std::string> strings;  // @string names in lower case
     BibFieldSink sink;
     void* context;
@@ -112,7 +112,8 @@ void bad_entry(Bib& b, std::size_t at) {
 
 std::string lowered(std::string_view name) {
     std::string key;
-    for (const char c : name) key.push_back(static_cast<char>(lower(static_cast<unsigned char>(c))));
+    for (const char c : name)
+        key.push_back(static_cast<char>(lower(static_cast<unsigned char>(c))));
     return key;
 }
 
@@ -347,18 +348,17 @@ bool read_entry(Bib& b, std::size_t at_sign) {
 // Special letters that stay in the word in their command form, and the accents written as
 // control words, whose letter follows: as the shipped info files list them.
 constexpr std::string_view inner_commands[] = {
-    "ss", "SS", "ae", "AE", "oe", "OE", "o", "O", "aa", "AA", "l", "L", "i", "j", "dh", "DH",
-    "th", "TH", "dj", "DJ", "ng", "NG", "c", "v", "H", "k", "r", "u", "d",
+    "ss", "SS", "ae", "AE", "oe", "OE", "o",  "O", "aa", "AA", "l", "L", "i", "j", "dh",
+    "DH", "th", "TH", "dj", "DJ", "ng", "NG", "c", "v",  "H",  "k", "r", "u", "d",
 };
 // Commands whose argument is no text: a link, a citation, a label.
 constexpr std::string_view passed_commands[] = {
-    "url",     "nolinkurl", "href",      "cite",      "citep",    "citet",   "citeauthor",
-    "citeyear", "parencite", "textcite", "autocite",  "footcite", "ref",     "eqref",
-    "pageref", "autoref",   "cref",      "Cref",      "label",    "doi",     "path",
-    "begin",   "end",       "ensuremath",
+    "url",       "nolinkurl", "href",     "cite",     "citep", "citet", "citeauthor", "citeyear",
+    "parencite", "textcite",  "autocite", "footcite", "ref",   "eqref", "pageref",    "autoref",
+    "cref",      "Cref",      "label",    "doi",      "path",  "begin", "end",        "ensuremath",
 };
 constexpr std::string_view accents = "\"'`^~=.";
-constexpr std::string_view vanishing = "-/@*";            // \- \/ \@ \* leave nothing
+constexpr std::string_view vanishing = "-/@*";             // \- \/ \@ \* leave nothing
 constexpr std::string_view ending = ",;:!><|)]\\ \t\n\r";  // \, \; ... end the word
 
 template <std::size_t n>
@@ -386,7 +386,8 @@ std::size_t accent_letter(std::string_view text, std::size_t at, char& letter) {
     if (i < text.size() && ascii_letter(static_cast<unsigned char>(text[i]))) {
         letter = text[i];
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '\\' && (text[i + 1] == 'i' || text[i + 1] == 'j') &&
+    } else if (i + 1 < text.size() && text[i] == '\\' &&
+               (text[i + 1] == 'i' || text[i + 1] == 'j') &&
                (i + 2 >= text.size() || !ascii_letter(static_cast<unsigned char>(text[i + 2])))) {
         letter = text[i + 1];
         i += 2;  // the blanks after \i end the word here, as in the scanner
@@ -572,7 +573,6 @@ int project_tex_words(std::string_view text, TexWordSink sink, void* context) {
     }
     return 1;
 }
-
 
 int project_word_form(std::string_view tex_word, std::string& out) {
     try {

@@ -238,51 +238,55 @@ int project_definition(std::string_view command, const std::string_view* argumen
         while (row->pattern[m] == 'o') ++m;
         const std::string_view first = a[m];
         const std::string_view second = row->pattern[m + 1] != '\0' ? a[m + 1] : std::string_view();
-        const std::string_view named = present[0] && row->pattern[0] == 'o' ? a[0] : std::string_view();
+        const std::string_view named =
+            present[0] && row->pattern[0] == 'o' ? a[0] : std::string_view();
         std::string character;
         switch (row->action) {
-        case Action::environment: add(out, DefinitionKind::skipped_environment, first, ""); break;
-        case Action::environment_with_body:
-            if (grabs_body(second)) add(out, DefinitionKind::skipped_environment, first, "");
-            break;
-        case Action::minted_environment:
-            if (!named.empty())
-                add(out, DefinitionKind::skipped_environment, named, "");
-            else
-                add(out, DefinitionKind::skipped_environment, first, "code");
-            break;
-        case Action::minted_command:
-            add(out, DefinitionKind::verbatim_command, named.empty() ? first : named, "");
-            break;
-        case Action::minted_inline:
-            if (!named.empty())
-                add(out, DefinitionKind::verbatim_command, named, "");
-            else
-                add(out, DefinitionKind::verbatim_command, first, "inline");
-            break;
-        case Action::minted_file:
-            if (!named.empty())
-                add(out, DefinitionKind::passed_over_command, named, "");
-            else
-                add(out, DefinitionKind::passed_over_command, first, "file");
-            break;
-        case Action::verbatim_character:
-        case Action::plain_character:
-            if (one_character(first, character))
-                add(out,
-                    row->action == Action::verbatim_character ? DefinitionKind::verbatim_character
-                                                              : DefinitionKind::plain_character,
-                    character, "");
-            break;
-        case Action::second_is_short: add(out, DefinitionKind::known_words, second, ""); break;
-        case Action::first_is_short:
-            add(out, DefinitionKind::known_words, first, "");
-            if (row->pattern[1] == 'o' && present[1] && a[1] != first)
-                add(out, DefinitionKind::known_words, a[1], "");
-            break;
-        case Action::short_keys: key_values(second, "short", "alt", out); break;
-        case Action::name_key: key_values(second, "name", "name", out); break;
-        case Action::keys: break;
+            case Action::environment:
+                add(out, DefinitionKind::skipped_environment, first, "");
+                break;
+            case Action::environment_with_body:
+                if (grabs_body(second)) add(out, DefinitionKind::skipped_environment, first, "");
+                break;
+            case Action::minted_environment:
+                if (!named.empty())
+                    add(out, DefinitionKind::skipped_environment, named, "");
+                else
+                    add(out, DefinitionKind::skipped_environment, first, "code");
+                break;
+            case Action::minted_command:
+                add(out, DefinitionKind::verbatim_command, named.empty() ? first : named, "");
+                break;
+            case Action::minted_inline:
+                if (!named.empty())
+                    add(out, DefinitionKind::verbatim_command, named, "");
+                else
+                    add(out, DefinitionKind::verbatim_command, first, "inline");
+                break;
+            case Action::minted_file:
+                if (!named.empty())
+                    add(out, DefinitionKind::passed_over_command, named, "");
+                else
+                    add(out, DefinitionKind::passed_over_command, first, "file");
+                break;
+            case Action::verbatim_character:
+            case Action::plain_character:
+                if (one_character(first, character))
+                    add(out,
+                        row->action == Action::verbatim_character
+                            ? DefinitionKind::verbatim_character
+                            : DefinitionKind::plain_character,
+                        character, "");
+                break;
+            case Action::second_is_short: add(out, DefinitionKind::known_words, second, ""); break;
+            case Action::first_is_short:
+                add(out, DefinitionKind::known_words, first, "");
+                if (row->pattern[1] == 'o' && present[1] && a[1] != first)
+                    add(out, DefinitionKind::known_words, a[1], "");
+                break;
+            case Action::short_keys: key_values(second, "short", "alt", out); break;
+            case Action::name_key: key_values(second, "name", "name", out); break;
+            case Action::keys: break;
         }
     } catch (const std::bad_alloc&) {
         out.count = 0;

@@ -33,7 +33,8 @@ constexpr std::string_view schemes[] = {
 
 // A byte of a URL; the TeX characters that no URL of the prose can hold (% \ { } $) end it.
 bool url_byte(unsigned char c) {
-    return alnum(c) || c >= 0x80 || (c > ' ' && c < 0x7F && std::strchr("-._~:/?#[]@!&'()*+,;=", c));
+    return alnum(c) || c >= 0x80 ||
+           (c > ' ' && c < 0x7F && std::strchr("-._~:/?#[]@!&'()*+,;=", c));
 }
 
 // The URL that begins at `at` with a prefix of `prefix` bytes: its length with the marks at
@@ -69,7 +70,8 @@ std::size_t url_length(std::string_view text, std::size_t at, std::size_t prefix
 std::size_t mail_length(std::string_view text, std::size_t at) {
     std::size_t i = at;
     if (i >= text.size() || !alnum(at_of(text, i))) return 0;
-    while (i < text.size() && (alnum(at_of(text, i)) || std::strchr("._+-", at_of(text, i)) != nullptr))
+    while (i < text.size() &&
+           (alnum(at_of(text, i)) || std::strchr("._+-", at_of(text, i)) != nullptr))
         ++i;
     if (i >= text.size() || text[i] != '@' || text[i - 1] == '.') return 0;
     ++i;
@@ -96,11 +98,12 @@ std::size_t mail_length(std::string_view text, std::size_t at) {
 
 // The words that an acronym may pass over, or take the initial of.
 constexpr std::string_view small_words[] = {
-    "a",   "an",  "and", "as",  "at",  "by",  "for", "from", "in",   "into", "of",
-    "on",  "or",  "the", "to",  "via", "with", "der", "die", "das",  "des",  "dem",
-    "den", "und", "von", "vom", "zu",  "zum", "zur", "im",  "am",   "auf",  "mit",
-    "f\xC3\xBCr", "f\\\"ur", "f\\\"u@r", "f\\\"{u}r", "f{\\\"u}r", "de",  "du",  "la",
-    "le",  "les", "et",  "del", "y",
+    "a",    "an",         "and",     "as",       "at",        "by",        "for", "from",
+    "in",   "into",       "of",      "on",       "or",        "the",       "to",  "via",
+    "with", "der",        "die",     "das",      "des",       "dem",       "den", "und",
+    "von",  "vom",        "zu",      "zum",      "zur",       "im",        "am",  "auf",
+    "mit",  "f\xC3\xBCr", "f\\\"ur", "f\\\"u@r", "f\\\"{u}r", "f{\\\"u}r", "de",  "du",
+    "la",   "le",         "les",     "et",       "del",       "y",
 };
 
 bool small(std::string_view word) {

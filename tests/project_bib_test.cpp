@@ -162,14 +162,17 @@ TEST(Bib, ATextBeyondItsLimitIsCutWithALine) {
 
 TEST(Words, TexWordsAreTheScannersWordsInItsForm) {
     const char* texts[] = {
-        "Schr\\\"odinger Schr\\\"{o}dinger Schr{\\\"o}dinger Schr\xC3\xB6" "dinger",
-        "Stra\\ss e Stra{\\ss}e Stra\xC3\x9F" "e {\\O}stergaard \\O stergaard \xC3\x98stergaard",
+        "Schr\\\"odinger Schr\\\"{o}dinger Schr{\\\"o}dinger Schr\xC3\xB6"
+        "dinger",
+        "Stra\\ss e Stra{\\ss}e Stra\xC3\x9F"
+        "e {\\O}stergaard \\O stergaard \xC3\x98stergaard",
         "Caf\\'e Ca{\\'e} \\c{C}ela \\v{S}ediv\\'y na\\\"{\\i}ve na\\\"\\i ve Erd\xC5\x91s",
         "\\L ukasz {\\L}ukasz \\k{a}b \\H{o}ra \\u{g}ul \\r{u}ze \\=a\\.z \\~nu",
         "O'Brien D'Arcy 'tis x\\&y AT\\&T Hello\\/World Bob\\-by {NASA}s",
         "Jean-Pierre Baden--W\\\"urttemberg $\\alpha$-helix \\(x\\)ray under%x\nline",
         "\\emph{Drosophila} \\textsc{Nasa} {\\relax Th}omas \\url{http://x.org/abc} \\cite{key}",
-        "Ma\\ss{}stab \\o{}ya \\ae ther \\aa s\\ae t ABC12 Caf\xC3\xA9\xC2\xA0" "Bar",
+        "Ma\\ss{}stab \\o{}ya \\ae ther \\aa s\\ae t ABC12 Caf\xC3\xA9\xC2\xA0"
+        "Bar",
         "{\\\"U}ber \\'{E}cole \\textbf{Bold}face Ha\\%no x--y \\#tag \\\\ Zz\\,yy",
     };
     for (const char* text : texts) {
@@ -180,7 +183,7 @@ TEST(Words, TexWordsAreTheScannersWordsInItsForm) {
 
 TEST(Words, WordsAreViewsOfTheTextAsWritten) {
     const std::vector<std::string> expected = {"M{\\\"u}ller", "Stra\\ss e", "The", "NASA",
-                                              "Study"};
+                                               "Study"};
     EXPECT_EQ(expected, tex_words("M{\\\"u}ller, Stra\\ss e: The {NASA} \\emph{Study} a"));
 }
 
@@ -191,15 +194,10 @@ TEST(Words, AFormIsRefusedForWhatNoWordHolds) {
         const char* form;
     };
     const Case cases[] = {
-        {"G\\\"odel", 1, "G\\\"o@del"},
-        {"\\c c", 1, "\\c@c"},
-        {"\\\"{}o", 1, "\\\"o"},
-        {"\xC3\xA6on", 1, "\\ae@on"},
-        {"\xE0\xA4\x85x", 0, ""},             // a letter with no command form
-        {"x\\relax y", 0, ""},               // a control word that is no letter
-        {"two words", 0, ""},
-        {"caf\\'e\\", 0, ""},
-        {"", 1, ""},
+        {"G\\\"odel", 1, "G\\\"o@del"}, {"\\c c", 1, "\\c@c"},    {"\\\"{}o", 1, "\\\"o"},
+        {"\xC3\xA6on", 1, "\\ae@on"},   {"\xE0\xA4\x85x", 0, ""},  // a letter with no command form
+        {"x\\relax y", 0, ""},  // a control word that is no letter
+        {"two words", 0, ""},           {"caf\\'e\\", 0, ""},     {"", 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -216,9 +214,9 @@ TEST(Words, BibFieldsGiveTheirWordsInTheScannersForm) {
     std::vector<std::string> forms;
     for (const auto& [field, text] : r.texts)
         for (const std::string& form : forms_of(text)) forms.push_back(form);
-    const std::vector<std::string> expected = {
-        "G\\\"o@del", "Kurt", "\\O@stergaard", "\\\"U@ber", "formal", "unentscheidbare",
-        "S\\\"a@tze", "Monatsh", "Math"};
+    const std::vector<std::string> expected = {"G\\\"o@del", "Kurt",    "\\O@stergaard",
+                                               "\\\"U@ber",  "formal",  "unentscheidbare",
+                                               "S\\\"a@tze", "Monatsh", "Math"};
     EXPECT_EQ(expected, forms);
 }
 
