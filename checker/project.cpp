@@ -127,10 +127,11 @@ ProjectStatus project_parse(std::string_view bytes, std::string_view name, Proje
         bytes = without_bom(bytes);
         for (std::int64_t number = 1; !bytes.empty(); ++number) {
             std::string_view line = next_line(bytes);
+            if (line.ends_with('\r')) line.remove_suffix(1);
             bool control = false;
             for (const char ch : line) {
                 const auto c = static_cast<unsigned char>(ch);
-                if ((c < ' ' && c != '\t' && c != '\r') || c == 0x7F) control = true;
+                if ((c < ' ' && c != '\t') || c == 0x7F) control = true;
             }
             if (control) {
                 out.errors.push_back(project_format(ProjectMessage::control_character, file.c_str(),
