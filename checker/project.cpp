@@ -65,7 +65,7 @@ std::string_view without_bom(std::string_view bytes) {
 }
 
 std::string joined(std::string_view folder, std::string_view name) {
-    if (folder == "." || name.starts_with('/')) return std::string(name);
+    if (folder.empty() || folder == "." || name.starts_with('/')) return std::string(name);
     std::string out(folder);
     if (!out.ends_with('/')) out.push_back('/');
     out.append(name);

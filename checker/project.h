@@ -157,9 +157,16 @@ int project_tex_words(std::string_view text, TexWordSink sink, void* context);
 // word that is no letter), with out cleared; else 1.
 int project_word_form(std::string_view tex_word, std::string& out);
 
+// The words of a .bib file's counted fields, each in its form (project_word_form), in the
+// order of the file; words without a form are left out. The view is valid during the call.
+// bib_read's result and errors; 0 when memory runs out.
+int bib_words(std::string_view bytes, std::string_view name, TexWordSink sink, void* context,
+              BibResult& result);
+
 // ------------------------------------------------------------------ links and acronyms
 
-// The number of bytes of the link that begins at text[at]: a URL ("https://...", "ftp://...",
+// The number of bytes of the link that begins at text[at] (reading one byte before it, and the
+// bytes after it up to one beyond the link's end): a URL ("https://...", "ftp://...",
 // and the other schemes of the table, "mailto:", "www." and a name) or an e-mail address
 // ("name@host.tld"); 0 when none begins there, or when text[at] continues a word or a name.
 // Marks at its end that close the sentence (. , ; : ! ? ' ") are not part of it, nor a ")"

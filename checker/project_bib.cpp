@@ -574,6 +574,33 @@ int project_tex_words(std::string_view text, TexWordSink sink, void* context) {
     return 1;
 }
 
+namespace {
+
+struct Forms {
+    TexWordSink sink;
+    void* context;
+    std::string form;
+    bool failed;
+};
+
+void hand_out_form(void* context, std::string_view word) {
+    auto* forms = static_cast<Forms*>(context);
+    if (project_word_form(word, forms->form) == 1) forms->sink(forms->context, forms->form);
+}
+
+void hand_out_words(void* context, const BibField& field) {
+    auto* forms = static_cast<Forms*>(context);
+    if (project_tex_words(field.text, hand_out_form, forms) == 0) forms->failed = true;
+}
+
+}  // namespace
+
+int bib_words(std::string_view bytes, std::string_view name, TexWordSink sink, void* context,
+              BibResult& result) {
+    Forms forms{sink, context, std::string(), false};
+    return bib_read(bytes, name, hand_out_words, &forms, result) == 1 && !forms.failed ? 1 : 0;
+}
+
 int project_word_form(std::string_view tex_word, std::string& out) {
     try {
         out.clear();

@@ -208,16 +208,23 @@ TEST(Words, AFormIsRefusedForWhatNoWordHolds) {
 }
 
 TEST(Words, BibFieldsGiveTheirWordsInTheScannersForm) {
-    const Read r = read(
+    const std::string bib =
         "@article{k, author = {G{\\\"o}del, Kurt and {\\O}stergaard, J.},\n"
-        " title = {\\\"Uber formal unentscheidbare S\\\"atze}, journal = {Monatsh. Math.}}");
+        " title = {\\\"Uber formal unentscheidbare S\\\"atze \xE0\xA4\x85x}, journal = {Monatsh. "
+        "Math.}, url = {http://x.org/abc}}";
     std::vector<std::string> forms;
-    for (const auto& [field, text] : r.texts)
-        for (const std::string& form : forms_of(text)) forms.push_back(form);
+    spelvane::BibResult result{0, {}};
+    EXPECT_EQ(1, spelvane::bib_words(
+                     bib, "refs.bib",
+                     [](void* context, std::string_view form) {
+                         static_cast<std::vector<std::string>*>(context)->emplace_back(form);
+                     },
+                     &forms, result));
     const std::vector<std::string> expected = {"G\\\"o@del", "Kurt",    "\\O@stergaard",
                                                "\\\"U@ber",  "formal",  "unentscheidbare",
                                                "S\\\"a@tze", "Monatsh", "Math"};
     EXPECT_EQ(expected, forms);
+    EXPECT_EQ(1, result.entries);
 }
 
 }  // namespace
