@@ -173,6 +173,9 @@ TEST(Words, TexWordsAreTheScannersWordsInItsForm) {
         "\\emph{Drosophila} \\textsc{Nasa} {\\relax Th}omas \\url{http://x.org/abc} \\cite{key}",
         "Ma\\ss{}stab \\o{}ya \\ae ther \\aa s\\ae t ABC12 Caf\xC3\xA9\xC2\xA0"
         "Bar",
+        "\\AA ngstr\\\"om {\\`a} la l'\\'Ecole Mi{\\ss}bildung \\v{C}ech {\\'{E}}tude "
+        "Pr{\\'e}-{\\'e}tude",
+        "x{}y A~Bc \\mbox{Sch}ool {\\em Word}s \\textbf{\\emph{Deep}} non-linear 3D e.g.",
         "{\\\"U}ber \\'{E}cole \\textbf{Bold}face Ha\\%no x--y \\#tag \\\\ Zz\\,yy",
     };
     for (const char* text : texts) {
