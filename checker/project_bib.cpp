@@ -557,6 +557,10 @@ int bib_read(std::string_view bytes, std::string_view name, BibFieldSink sink, v
             if (at_sign > 0 && (ascii_letter(static_cast<unsigned char>(bytes[at_sign - 1])) ||
                                 (bytes[at_sign - 1] >= '0' && bytes[at_sign - 1] <= '9')))
                 continue;
+            // An "@" after a "%" on its line is commented out, as biber reads it.
+            const std::size_t line_start = bytes.rfind('\n', at_sign);
+            const std::size_t from = line_start == std::string_view::npos ? 0 : line_start + 1;
+            if (bytes.substr(from, at_sign - from).find('%') != std::string_view::npos) continue;
             read_entry(b, at_sign);
         }
     } catch (const std::bad_alloc&) {
