@@ -187,6 +187,7 @@ ProjectStatus project_parse(std::string_view bytes, std::string_view name, Proje
 }
 
 ProjectStatus project_read(const std::string& path, ProjectFile& out) {
+    if (path.empty()) return ProjectStatus::none;
     try {
         out.path = path;
         const std::size_t slash = path.rfind('/');

@@ -78,7 +78,8 @@ std::string project_find(std::string_view text_path);
 // Lines are "keyword value"; blank lines and "#" comments (at the start or after a blank)
 // are passed over; a bad line gives an error line and is passed over.
 ProjectStatus project_parse(std::string_view bytes, std::string_view name, ProjectFile& out);
-// Reads the project file of that path (project_find's result) into the record.
+// Reads the project file of that path (project_find's result) into the record; none for an
+// empty path.
 ProjectStatus project_read(const std::string& path, ProjectFile& out);
 
 // ------------------------------------------------------------------ the root document
@@ -197,12 +198,12 @@ enum class DefinitionKind : std::int32_t {
     plain_character,      // name: one character that no longer does
     known_words,          // name: TeX text whose words are known (\newacronym's short form)
     key_arguments,        // name: command_arguments letters of a command whose keys are
-                          // passed over ("op" for \gls[options]{key})
+                          // passed over ("op" for \ac[options]{key})
 };
 
 struct Definition {
     DefinitionKind kind;
-    std::string name;  // without an escape character
+    std::string name;  // a name without its escape character; for known_words TeX text
 };
 
 // What one command defines: up to four definitions.

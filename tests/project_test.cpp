@@ -87,6 +87,10 @@ TEST(ProjectFile, AFileThatCannotBeReadGivesItsLine) {
     EXPECT_EQ(folder.path.string(), p.folder);
     EXPECT_EQ((std::vector<ProjectValue>{{folder / "own.twl", 1}}), p.word_lists);
 
+    ProjectFile none{};
+    EXPECT_EQ(ProjectStatus::none, spelvane::project_read("", none));
+    EXPECT_EQ(std::vector<std::string>(), none.errors);
+
     struct Case {
         std::string path;
         std::string error;
