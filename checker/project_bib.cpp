@@ -549,6 +549,9 @@ int bib_read(std::string_view bytes, std::string_view name, BibFieldSink sink, v
              BibResult& result) {
     try {
         Bib b{bytes, 0, 1, 0, std::string(name), {}, sink, context, &result};
+        // Whether a "%" stands on the line before `looked`, which only moves on.
+        std::size_t looked = 0;
+        bool percent = false;
         while (!ended(b)) {
             const std::size_t at_sign = b.bytes.find('@', b.at);
             if (at_sign == std::string_view::npos) break;
@@ -558,10 +561,15 @@ int bib_read(std::string_view bytes, std::string_view name, BibFieldSink sink, v
                                 (bytes[at_sign - 1] >= '0' && bytes[at_sign - 1] <= '9')))
                 continue;
             // An "@" after a "%" on its line is commented out, as biber reads it.
-            const std::size_t line_start = bytes.rfind('\n', at_sign);
-            const std::size_t from = line_start == std::string_view::npos ? 0 : line_start + 1;
-            if (bytes.substr(from, at_sign - from).find('%') != std::string_view::npos) continue;
+            for (; looked < at_sign; ++looked) {
+                if (bytes[looked] == '\n') percent = false;
+                if (bytes[looked] == '%') percent = true;
+            }
+            if (percent) continue;
             read_entry(b, at_sign);
+            // A "%" inside the entry comments nothing out after it.
+            looked = b.at;
+            percent = false;
         }
     } catch (const std::bad_alloc&) {
         return 0;

@@ -41,27 +41,28 @@ bool url_byte(unsigned char c) {
 // its end that close the sentence taken off, or 0 when nothing is left after the prefix.
 std::size_t url_length(std::string_view text, std::size_t at, std::size_t prefix) {
     std::size_t end = at + prefix;
-    while (end < text.size() && url_byte(at_of(text, end))) ++end;
+    // Brackets opened less closed, counted once: marks taken off the end change them.
+    std::int64_t round = 0;
+    std::int64_t square = 0;
+    while (end < text.size() && url_byte(at_of(text, end))) {
+        round += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+        square += text[end] == '[' ? 1 : text[end] == ']' ? -1 : 0;
+        ++end;
+    }
     for (;;) {
         if (end <= at + prefix) return 0;
         const unsigned char last = at_of(text, end - 1);
         if (std::strchr(".,;:!?'\"", last) != nullptr) {
             --end;
-            continue;
+        } else if (last == ')' && round < 0) {
+            ++round;
+            --end;
+        } else if (last == ']' && square < 0) {
+            ++square;
+            --end;
+        } else {
+            return end - at;
         }
-        if (last == ')' || last == ']') {
-            const char open = last == ')' ? '(' : '[';
-            std::int64_t balance = 0;
-            for (std::size_t i = at; i < end; ++i) {
-                if (text[i] == open) ++balance;
-                if (text[i] == static_cast<char>(last)) --balance;
-            }
-            if (balance < 0) {
-                --end;
-                continue;
-            }
-        }
-        return end - at;
     }
 }
 
@@ -70,18 +71,21 @@ std::size_t url_length(std::string_view text, std::size_t at, std::size_t prefix
 std::size_t mail_length(std::string_view text, std::size_t at) {
     std::size_t i = at;
     if (i >= text.size() || !alnum(at_of(text, i))) return 0;
-    while (i < text.size() &&
+    // A name holds at most 64 bytes and a host 255: a long run of letters is looked at once,
+    // not again from each of its bytes.
+    while (i < text.size() && i - at <= 64 &&
            (alnum(at_of(text, i)) || std::strchr("._+-", at_of(text, i)) != nullptr))
         ++i;
-    if (i >= text.size() || text[i] != '@' || text[i - 1] == '.') return 0;
+    if (i >= text.size() || i - at > 64 || text[i] != '@' || text[i - 1] == '.') return 0;
     ++i;
+    const std::size_t host = i;
     // The ends of the host's names; the address ends after the last one that is letters only.
     std::size_t best = 0;
     std::int32_t names = 0;
     while (i < text.size() && alnum(at_of(text, i))) {
         const std::size_t start = i;
         bool letters = true;
-        while (i < text.size() && (alnum(at_of(text, i)) || text[i] == '-')) {
+        while (i < text.size() && i - host < 255 && (alnum(at_of(text, i)) || text[i] == '-')) {
             if (!ascii_letter(at_of(text, i))) letters = false;
             ++i;
         }

@@ -228,6 +228,8 @@ TEST(Links, UrlsAndMailAddressesArePassedWithoutTheMarksAfterThem) {
         {"ftp://ftp.dante.de/pub/a%20b", 0, "ftp://ftp.dante.de/pub/a"},
         {"http://a.org\\footnote{x}", 0, "http://a.org"},
         {"[git://host/repo.git]", 1, "git://host/repo.git"},
+        {"(a [http://x.org/a(b)c]).", 4, "http://x.org/a(b)c"},
+        {"http://x.org/((a)", 0, "http://x.org/((a)"},
         {"write to a.b-c+d@uni-x.example.de.", 9, "a.b-c+d@uni-x.example.de"},
         {"mailto:someone@x.org;", 0, "mailto:someone@x.org"},
         {"name@host.org.uk.", 0, "name@host.org.uk"},
@@ -248,6 +250,10 @@ TEST(Links, UrlsAndMailAddressesArePassedWithoutTheMarksAfterThem) {
         {"word", 4, ""},
         {"word", 9, ""},
     };
+    const std::string name64 = std::string(64, 'a') + "@b.org";
+    const std::string name65 = std::string(65, 'a') + "@b.org";
+    EXPECT_EQ(name64.size(), spelvane::project_link_length(name64, 0));
+    EXPECT_EQ(0u, spelvane::project_link_length(name65, 0));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(c.link.size(), spelvane::project_link_length(c.text, c.at));
