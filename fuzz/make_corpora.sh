@@ -96,3 +96,28 @@ done
 for seeds in fuzz/seeds/*/; do
     cp "$seeds"* "$out/$(basename "$seeds")/"
 done
+# The project's own readers: a project file, a .bib file, comment lines of a text.
+mkdir -p "$out/project_file" "$out/bib" "$out/declaration"
+printf '# the thesis\ninfo german.inf\nword_list own.twl  # mine\nword_list /a/b.twl\ndictionary de_DE\nroot main.tex\ninfos x\ninfo again\n' \
+    > "$out/project_file/all-keywords"
+cat > "$out/bib/entries" <<'BIB'
+@string{jgr = "Journal of Geophysical {R}esearch"}
+@comment{ skipped }
+@preamble{ "\newcommand{\noop}[1]{}" }
+@Article{key1,
+  author = {M{\"u}ller, Hans and Schr\"odinger, E. and others},
+  title = "The {NASA} Mission: \emph{Study} of $\alpha$ \url{http://x.org}",
+  journal = jgr # { Letters},
+  year = 2001,
+}
+@book(key2, publisher = {Springer}, address = "Berlin", title = {Stra\ss e, G\"odel, Caf\'e})
+@misc{bad, title {X}}
+BIB
+cat > "$out/declaration/comments" <<'TEX'
+% !TEX root = ../main.tex
+% spelvane: words EVI Mimosoid
+% spelvane: off
+% spelvane: on
+% spelvane: wrods x
+the Enhanced Vegetation Index (EVI) at https://example.org/a_(b). or www.x.org, name@host.org.
+TEX
