@@ -1,0 +1,83 @@
+// Suggestions for an unknown word (option -s): a candidate index made once from the word lists
+// of a run, the ranking of the candidates by the counts of the lists and a weighted edit
+// distance, and the spelling of a suggestion in the notation of the text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "library.h"
+
+namespace spelvane {
+
+struct Suggester;
+
+// One source of candidates: a word list (its counts rank the candidates) or an array of words
+// in the checker's form, each counting 1. A word that several sources hold has the sum of
+// their counts.
+struct SuggestSource {
+    const Library* list;        // null for none
+    const char* const* words;   // null for none
+    std::size_t word_count;
+};
+
+// The costs of the ranking, in hundredths of an edit; the defaults are the tuned ones.
+struct SuggestWeights {
+    std::int32_t substitute;   // one letter for another
+    std::int32_t vowel;        // one vowel for another
+    std::int32_t neighbour;    // one letter for its neighbour on the keyboard
+    std::int32_t accent;       // a letter for the same letter with another accent or none
+    std::int32_t insert;       // a letter more or less
+    std::int32_t doubled;      // a doubled letter written once, or a single one twice
+    std::int32_t transpose;    // two neighbours swapped
+    std::int32_t first;        // added when the first letter differs
+    std::int32_t limit;        // candidates further away are no suggestions
+    std::int32_t sound;        // taken off when the word sounds like the candidate
+    std::int32_t frequency;    // taken off per doubling of the candidate's count
+};
+
+SuggestWeights suggest_default_weights();
+
+// The index of the sources' words; the sources may go once it is made. Null when memory runs
+// out. Words longer than suggest_longest letters are no candidates.
+inline constexpr std::size_t suggest_longest = 40;
+Suggester* suggest_create(const SuggestSource* sources, std::size_t source_count,
+                          const SuggestWeights& weights);
+void suggest_destroy(Suggester* s);
+// The number of distinct candidate words in the index.
+std::size_t suggest_word_count(const Suggester* s);
+
+inline constexpr std::size_t suggest_most = 5;
+// The candidates for a word, best first, in the checker's form (lower-case, letters beyond
+// ASCII in command form); each points into the index and lives as long as it does.
+struct SuggestList {
+    std::size_t count;
+    std::array<const char*, suggest_most> words;
+};
+// Fills `out` with up to suggest_most candidates for the word (in the checker's form; A to Z
+// are lower-cased first). An empty or over-long word, or one with no candidate near enough,
+// gives none.
+void suggest_words(Suggester* s, const char* word, SuggestList* out);
+
+// How a text writes the letters beyond ASCII.
+enum class SuggestNotation : std::int32_t {
+    command,  // \"a, \ss{}, \c{c}
+    utf8,     // ä, ß, ç
+    babel,    // "a, "s (the German shorthands), other letters in command form
+};
+
+// The notation that most of the text's accented letters are written in; command when it has
+// none.
+SuggestNotation suggest_notation_of(std::string_view text);
+
+// A suggestion in the checker's form written as the author would: in the letter case of the
+// word as written (all capitals, a capital first letter, or as the suggestion has it) and in
+// the notation, into `out`. A command form that is no letter is kept as it stands. 1, or 0
+// when memory ran out.
+int suggest_spell(std::string_view suggestion, std::string_view as_written,
+                  SuggestNotation notation, std::string& out);
+
+}  // namespace spelvane
