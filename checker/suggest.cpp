@@ -85,10 +85,36 @@ struct Suggester {
     std::array<unsigned char, 64> alphabet;     // the folded letters that words hold most
     std::size_t alphabet_size;
     std::array<std::array<bool, 26>, 26> neighbours;
+    std::array<std::array<std::int16_t, 256>, 256> substitution;  // the cost of y for x
     SuggestWeights weights;
 };
 
 namespace {
+
+// What a letter of t more or less costs: less when it doubles its neighbour.
+std::int32_t gap_cost(const SuggestWeights& w, const unsigned char* t, std::size_t len,
+                      std::size_t i) {
+    if ((i > 0 && t[i - 1] == t[i]) || (i + 1 < len && t[i + 1] == t[i])) return w.doubled;
+    return w.insert;
+}
+
+std::int16_t substitution_cost(const Suggester* s, unsigned char x, unsigned char y) {
+    const SuggestWeights& w = s->weights;
+    std::int32_t cost = w.substitute;
+    const unsigned char bx = s->base[x];
+    const unsigned char by = s->base[y];
+    if (x == y) {
+        cost = 0;
+    } else if (bx == by) {
+        cost = w.accent;
+    } else if (is_vowel(bx) && is_vowel(by)) {
+        cost = w.vowel;
+    } else if (bx >= 'a' && bx <= 'z' && by >= 'a' && by <= 'z' &&
+               s->neighbours[static_cast<std::size_t>(bx - 'a')][static_cast<std::size_t>(by - 'a')]) {
+        cost = w.neighbour;
+    }
+    return static_cast<std::int16_t>(std::clamp(cost, 0, 30000));
+}
 
 void make_letters(Suggester* s) {
     s->letter_count = 0;
@@ -128,6 +154,10 @@ void make_letters(Suggester* s) {
         }
     }
     link('y', 'z');  // the German keyboard swaps them
+    for (std::size_t x = 0; x < 256; ++x)
+        for (std::size_t y = 0; y < 256; ++y)
+            s->substitution[x][y] = substitution_cost(s, static_cast<unsigned char>(x),
+                                                      static_cast<unsigned char>(y));
 }
 
 // The folded form of a word in the checker's form, A to Z lower-cased: its length, or 0 when
@@ -211,37 +241,26 @@ std::size_t sound_key(const Suggester* s, const unsigned char* w, std::size_t n,
 
 // The weighted distance between the unknown word a and a candidate b (both folded), the
 // restricted Damerau-Levenshtein distance with the costs of the weights; more than `limit`
-// once every way is dearer.
+// once every way is dearer. `gaps_a` holds what leaving out each letter of a costs.
 std::int32_t distance(const Suggester* s, const unsigned char* a, std::size_t n,
-                      const unsigned char* b, std::size_t m, std::int32_t limit) {
+                      const std::int32_t* gaps_a, const unsigned char* b, std::size_t m,
+                      std::int32_t limit) {
     const SuggestWeights& w = s->weights;
     constexpr std::size_t width = suggest_longest + 1;
     std::array<std::array<std::int32_t, width>, width> d;
-    const auto sub = [s, &w](unsigned char x, unsigned char y) {
-        if (x == y) return 0;
-        const unsigned char bx = s->base[x];
-        const unsigned char by = s->base[y];
-        if (bx == by) return w.accent;
-        if (is_vowel(bx) && is_vowel(by)) return w.vowel;
-        if (bx >= 'a' && bx <= 'z' && by >= 'a' && by <= 'z' &&
-            s->neighbours[static_cast<std::size_t>(bx - 'a')][static_cast<std::size_t>(by - 'a')])
-            return w.neighbour;
-        return w.substitute;
-    };
-    // A letter of a left out (or of b added) costs less when it doubles its neighbour.
-    const auto gap = [&w](const unsigned char* t, std::size_t len, std::size_t i) {
-        if ((i > 0 && t[i - 1] == t[i]) || (i + 1 < len && t[i + 1] == t[i])) return w.doubled;
-        return w.insert;
-    };
+    std::array<std::int32_t, width> gaps_b;
+    for (std::size_t j = 0; j < m; ++j) gaps_b[j] = gap_cost(w, b, m, j);
     d[0][0] = 0;
-    for (std::size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + gap(a, n, i - 1);
-    for (std::size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + gap(b, m, j - 1);
+    for (std::size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + gaps_a[i - 1];
+    for (std::size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + gaps_b[j - 1];
     for (std::size_t i = 1; i <= n; ++i) {
         std::int32_t row_least = d[i][0];
+        const auto& costs = s->substitution[a[i - 1]];
+        const std::int32_t gap_a = gaps_a[i - 1];
         for (std::size_t j = 1; j <= m; ++j) {
-            std::int32_t v = d[i - 1][j - 1] + sub(a[i - 1], b[j - 1]);
-            v = std::min(v, d[i - 1][j] + gap(a, n, i - 1));
-            v = std::min(v, d[i][j - 1] + gap(b, m, j - 1));
+            std::int32_t v = d[i - 1][j - 1] + costs[b[j - 1]];
+            v = std::min(v, d[i - 1][j] + gap_a);
+            v = std::min(v, d[i][j - 1] + gaps_b[j - 1]);
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1] &&
                 a[i - 1] != a[i - 2])
                 v = std::min(v, d[i - 2][j - 2] + w.transpose);
@@ -419,15 +438,15 @@ int fill(Suggester* s, const Library* all) {
 
 SuggestWeights suggest_default_weights() {
     SuggestWeights w{};
-    w.substitute = 100;
-    w.vowel = 70;
-    w.neighbour = 80;
+    w.substitute = 110;
+    w.vowel = 80;
+    w.neighbour = 90;
     w.accent = 15;
-    w.insert = 100;
+    w.insert = 75;
     w.doubled = 45;
     w.transpose = 70;
-    w.first = 40;
-    w.limit = 260;
+    w.first = 60;
+    w.limit = 340;
     w.sound = 40;
     w.frequency = 30;
     return w;
@@ -536,11 +555,17 @@ void suggest_words(Suggester* s, const char* word, SuggestList* out) {
         }
     }
     const SuggestWeights& w = s->weights;
+    std::array<std::int32_t, suggest_longest + 1> gaps;
+    for (std::size_t i = 0; i < n; ++i) gaps[i] = gap_cost(w, t.data(), n, i);
+    const std::int32_t least_gap = std::max(1, std::min(w.insert, w.doubled));
     std::size_t kept = 0;
     for (std::size_t c = 0; c < found; ++c) {
         const SuggestWord& sw = s->words[s->candidates[c].word];
-        const std::int32_t d =
-            distance(s, t.data(), n, s->folded + sw.folded, sw.folded_length, w.limit);
+        const std::size_t longer = std::max<std::size_t>(n, sw.folded_length);
+        const std::size_t shorter = std::min<std::size_t>(n, sw.folded_length);
+        if (static_cast<std::int32_t>(longer - shorter) * least_gap > w.limit) continue;
+        const std::int32_t d = distance(s, t.data(), n, gaps.data(), s->folded + sw.folded,
+                                        sw.folded_length, w.limit);
         if (d > w.limit) continue;
         std::int32_t score = d;
         if (sw.sound_hash == own_sound) score -= w.sound;
