@@ -92,10 +92,10 @@ struct Suggester {
 namespace {
 
 // What a letter of t more or less costs: less when it doubles its neighbour.
-std::int32_t gap_cost(const SuggestWeights& w, const unsigned char* t, std::size_t len,
-                      std::size_t i) {
+std::int32_t gap_cost(const SuggestWeights& w, std::int32_t cost, const unsigned char* t,
+                      std::size_t len, std::size_t i) {
     if ((i > 0 && t[i - 1] == t[i]) || (i + 1 < len && t[i + 1] == t[i])) return w.doubled;
-    return w.insert;
+    return cost;
 }
 
 std::int16_t substitution_cost(const Suggester* s, unsigned char x, unsigned char y) {
@@ -207,7 +207,17 @@ std::size_t sound_key(const Suggester* s, const unsigned char* w, std::size_t n,
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char c = s->base[w[i]];
         const unsigned char next = i + 1 < n ? s->base[w[i + 1]] : 0;
-        if (c == 'p' && next == 'h') {
+        const unsigned char after = i + 2 < n ? s->base[w[i + 2]] : 0;
+        if (c == 's' && next == 'c' && after == 'h') {
+            c = 'S';  // German sch, English sh
+            i += 2;
+        } else if (c == 's' && next == 'h') {
+            c = 'S';
+            ++i;
+        } else if (c == 'c' && next == 'h') {
+            c = 'C';
+            ++i;
+        } else if (c == 'p' && next == 'h') {
             c = 'f';
             ++i;
         } else if (c == 'c') {
@@ -249,7 +259,7 @@ std::int32_t distance(const Suggester* s, const unsigned char* a, std::size_t n,
     constexpr std::size_t width = suggest_longest + 1;
     std::array<std::array<std::int32_t, width>, width> d;
     std::array<std::int32_t, width> gaps_b;
-    for (std::size_t j = 0; j < m; ++j) gaps_b[j] = gap_cost(w, b, m, j);
+    for (std::size_t j = 0; j < m; ++j) gaps_b[j] = gap_cost(w, w.insert, b, m, j);
     d[0][0] = 0;
     for (std::size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + gaps_a[i - 1];
     for (std::size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + gaps_b[j - 1];
@@ -270,7 +280,9 @@ std::int32_t distance(const Suggester* s, const unsigned char* a, std::size_t n,
         if (row_least > limit) return limit + 1;
     }
     std::int32_t result = d[n][m];
-    if (n > 0 && m > 0 && s->base[a[0]] != s->base[b[0]]) result += w.first;
+    // Most typos keep the first letter; two first letters swapped are one typo, not two.
+    const bool swapped = n > 1 && m > 1 && a[0] == b[1] && a[1] == b[0];
+    if (n > 0 && m > 0 && s->base[a[0]] != s->base[b[0]] && !swapped) result += w.first;
     return result;
 }
 
@@ -441,13 +453,14 @@ SuggestWeights suggest_default_weights() {
     w.substitute = 110;
     w.vowel = 80;
     w.neighbour = 90;
-    w.accent = 15;
-    w.insert = 75;
-    w.doubled = 45;
+    w.accent = 30;
+    w.insert = 60;
+    w.extra = 95;
+    w.doubled = 60;
     w.transpose = 70;
     w.first = 60;
     w.limit = 340;
-    w.sound = 40;
+    w.sound = 10;
     w.frequency = 30;
     return w;
 }
@@ -556,8 +569,8 @@ void suggest_words(Suggester* s, const char* word, SuggestList* out) {
     }
     const SuggestWeights& w = s->weights;
     std::array<std::int32_t, suggest_longest + 1> gaps;
-    for (std::size_t i = 0; i < n; ++i) gaps[i] = gap_cost(w, t.data(), n, i);
-    const std::int32_t least_gap = std::max(1, std::min(w.insert, w.doubled));
+    for (std::size_t i = 0; i < n; ++i) gaps[i] = gap_cost(w, w.extra, t.data(), n, i);
+    const std::int32_t least_gap = std::max(1, std::min({w.insert, w.extra, w.doubled}));
     std::size_t kept = 0;
     for (std::size_t c = 0; c < found; ++c) {
         const SuggestWord& sw = s->words[s->candidates[c].word];

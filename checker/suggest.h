@@ -30,7 +30,8 @@ struct SuggestWeights {
     std::int32_t vowel;        // one vowel for another
     std::int32_t neighbour;    // one letter for its neighbour on the keyboard
     std::int32_t accent;       // a letter for the same letter with another accent or none
-    std::int32_t insert;       // a letter more or less
+    std::int32_t insert;       // a letter that the word lacks
+    std::int32_t extra;        // a letter too many in the word
     std::int32_t doubled;      // a doubled letter written once, or a single one twice
     std::int32_t transpose;    // two neighbours swapped
     std::int32_t first;        // added when the first letter differs

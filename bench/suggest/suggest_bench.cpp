@@ -21,7 +21,7 @@ void set_weights(spelvane::SuggestWeights& w, const char* spec_text) {
     };
     const Name names[] = {{"substitute", &w.substitute}, {"vowel", &w.vowel},
                           {"neighbour", &w.neighbour},   {"accent", &w.accent},
-                          {"insert", &w.insert},         {"doubled", &w.doubled},
+                          {"insert", &w.insert}, {"extra", &w.extra},         {"doubled", &w.doubled},
                           {"transpose", &w.transpose},   {"first", &w.first},
                           {"limit", &w.limit},           {"sound", &w.sound},
                           {"frequency", &w.frequency}};
