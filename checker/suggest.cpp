@@ -654,7 +654,9 @@ Unit unit_at(std::string_view word) {
         if (loose == nullptr && same_letters(f->text, word.substr(0, length))) loose = f;
     }
     if (loose != nullptr) return {std::strlen(loose->text), loose};
-    return {1, nullptr};
+    // A command that is no letter stays whole, up to its "@".
+    const std::size_t at = word.find('@');
+    return {at == std::string_view::npos ? word.size() : at + 1, nullptr};
 }
 
 enum class Case { as_is, capital_first, all_capitals };
@@ -758,6 +760,8 @@ int suggest_spell(std::string_view suggestion, std::string_view as_written,
                 const LetterForm* f = form_in_case(u.form->text, capital);
                 write_form(f != nullptr ? f : u.form, notation, out);
                 first = false;
+            } else if (u.length > 1) {
+                out += suggestion.substr(0, u.length);
             } else {
                 char ch = suggestion[0];
                 if (ch >= 'a' && ch <= 'z') {
