@@ -11,6 +11,7 @@
 #include "hunspell.h"
 #include "parse.h"
 #include "report.h"
+#include "suggest.h"
 
 namespace spelvane {
 
@@ -84,7 +85,7 @@ bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FI
         if (found_not != nullptr && library_enter_entry(found_not, unknown.word, 1) == 0) {
             collected = false;
         }
-        report_line(report, unknown.line, unknown.column, "%s", unknown.word);
+        report_word(report, unknown.line, unknown.column, unknown.word);
     }
     return collected;
 }
@@ -424,6 +425,35 @@ bool check_words(const Options& options, const Library* known, const ListImage* 
     return queue.collected();
 }
 
+// -s: the index of the run's words (those of an image entered into a list of their own), and
+// the notation that the text writes its accented letters in, read from its first 4 MiB; null
+// when memory ran out.
+Suggester* start_suggestions(const Run& run) {
+    Library* from_image = nullptr;
+    const Library* words = run.main_list;
+    if (run.image != nullptr) {
+        from_image = library_create(list_block_size);
+        if (from_image == nullptr || library_image_enter(run.image.get(), from_image) == 0) {
+            library_delete(from_image);
+            return nullptr;
+        }
+        words = from_image;
+    }
+    const SuggestSource source{words, nullptr, 0};
+    Suggester* s = suggest_create(&source, 1, suggest_default_weights());
+    library_delete(from_image);
+    if (s == nullptr) return nullptr;
+    SuggestNotation notation = SuggestNotation::command;
+    if (std::FILE* text = files_open(run.text_name)) {
+        static std::array<char, 4 << 20> head;  // kept out of the stack
+        const std::size_t n = std::fread(head.data(), 1, head.size(), text);
+        std::fclose(text);
+        notation = suggest_notation_of({head.data(), n});
+    }
+    report_suggest_with(s, notation);
+    return s;
+}
+
 // The run from the opening of the text to the written output word list; the exit status.
 int check_text(const Options& options, Run& run) {
     if (const int status = refuse_to_overwrite_inputs(options, run); status != 0) return status;
@@ -498,10 +528,17 @@ int check_text(const Options& options, Run& run) {
             return -2;
         }
     }
+    Suggester* suggester = nullptr;
+    if (options.suggesting) {
+        suggester = start_suggestions(run);
+        if (suggester == nullptr) std::printf("could not create the suggestions, probably out of memory...\n");
+    }
     std::printf("start parsing...\n");
 
     const bool collected = check_words(options, run.main_list, run.image.get(), dictionary,
                                        found_not, report, report_to);
+    report_suggest_with(nullptr, SuggestNotation::command);
+    suggest_destroy(suggester);
 
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "suggest.h"
+
 namespace spelvane {
 
 // Writes the file name and a colon when one is set, the line and column, a colon after each,
@@ -16,6 +18,11 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
 // The same as report_line with the format "%s": the line of an unknown word, written in one
 // piece without a format to read.
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word);
+
+// With a suggester, the line of an unknown word (report_word) goes on with " -> " and its
+// suggestions separated by ", ", written in the notation; null for none. The suggester is
+// kept, not copied: it must live as long as lines are written.
+void report_suggest_with(Suggester* suggester, SuggestNotation notation);
 
 // A function called before each report line is written, so that lines waiting elsewhere go out
 // first, in their order; null for none. It is not called for the lines that it writes itself.

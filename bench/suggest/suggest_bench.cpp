@@ -14,7 +14,7 @@
 
 namespace {
 
-void set_weights(spelvane::SuggestWeights& w, const char* spec_text) {
+void set_weights(spelvane::SuggestWeights& w, const char* setting) {
     struct Name {
         const char* name;
         std::int32_t* value;
@@ -25,7 +25,7 @@ void set_weights(spelvane::SuggestWeights& w, const char* spec_text) {
                           {"transpose", &w.transpose},   {"first", &w.first},
                           {"limit", &w.limit},           {"sound", &w.sound},
                           {"frequency", &w.frequency}};
-    std::string all = spec_text;
+    std::string all = setting;
     std::size_t at = 0;
     while (at < all.size()) {
         std::size_t end = all.find(',', at);
