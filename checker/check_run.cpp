@@ -425,30 +425,44 @@ bool check_words(const Options& options, const Library* known, const ListImage* 
     return queue.collected();
 }
 
-// -s: the index of the run's words (those of an image entered into a list of their own), and
-// the notation that the text writes its accented letters in, read from its first 4 MiB; null
-// when memory ran out.
-Suggester* start_suggestions(const Run& run) {
+// -s: the index of the run's words (those of an image entered into a list of their own) and
+// of the stems of the dictionary (-d), and the notation that the text writes its accented
+// letters in, read from its first 4 MiB; null when memory ran out.
+Suggester* start_suggestions(const Run& run, const HunspellDictionary* dictionary) {
     Library* from_image = nullptr;
-    const Library* words = run.main_list;
+    Library* stems = nullptr;
+    const auto done = [&](Suggester* s) {
+        library_delete(from_image);
+        library_delete(stems);
+        return s;
+    };
+    std::array<SuggestSource, 2> sources{};
+    std::size_t n = 0;
     if (run.image != nullptr) {
         from_image = library_create(list_block_size);
-        if (from_image == nullptr || library_image_enter(run.image.get(), from_image) == 0) {
-            library_delete(from_image);
-            return nullptr;
-        }
-        words = from_image;
+        if (from_image == nullptr || library_image_enter(run.image.get(), from_image) == 0)
+            return done(nullptr);
+        sources[n++] = {from_image, nullptr, 0};
+    } else {
+        sources[n++] = {run.main_list, nullptr, 0};
     }
-    const SuggestSource source{words, nullptr, 0};
-    Suggester* s = suggest_create(&source, 1, suggest_default_weights());
-    library_delete(from_image);
+    if (dictionary != nullptr) {
+        stems = library_create(list_block_size);
+        if (stems == nullptr) return done(nullptr);
+        const std::string dic = dictionary->prefix + ".dic";
+        if (suggest_read_dictionary(dic.c_str(), dictionary->encoding.c_str(), stems) == 0)
+            return done(nullptr);
+        sources[n++] = {stems, nullptr, 0};
+    }
+    Suggester* s = suggest_create(sources.data(), n, suggest_default_weights());
+    done(nullptr);
     if (s == nullptr) return nullptr;
     SuggestNotation notation = SuggestNotation::command;
     if (std::FILE* text = files_open(run.text_name)) {
         static std::array<char, 4 << 20> head;  // kept out of the stack
-        const std::size_t n = std::fread(head.data(), 1, head.size(), text);
+        const std::size_t got = std::fread(head.data(), 1, head.size(), text);
         std::fclose(text);
-        notation = suggest_notation_of({head.data(), n});
+        notation = suggest_notation_of({head.data(), got});
     }
     report_suggest_with(s, notation);
     return s;
@@ -530,7 +544,7 @@ int check_text(const Options& options, Run& run) {
     }
     Suggester* suggester = nullptr;
     if (options.suggesting) {
-        suggester = start_suggestions(run);
+        suggester = start_suggestions(run, dictionary);
         if (suggester == nullptr) std::printf("could not create the suggestions, probably out of memory...\n");
     }
     std::printf("start parsing...\n");

@@ -723,6 +723,57 @@ void write_form(const LetterForm* f, SuggestNotation notation, std::string& out)
 
 }  // namespace
 
+int suggest_read_dictionary(const char* dic_path, const char* encoding, Library* list) {
+    const std::string_view name = encoding;
+    const bool utf8 = name == "UTF-8" || name == "utf-8" || name == "UTF8" || name == "utf8";
+    const bool latin1 = name == "ISO8859-1" || name == "ISO-8859-1" || name == "iso8859-1" ||
+                        name == "iso-8859-1" || name == "latin1";
+    std::FILE* f = std::fopen(dic_path, "r");
+    if (f == nullptr) return 0;
+    int ok = 1;
+    try {
+        std::string line;
+        std::string text;
+        std::string form;
+        bool first = true;  // the count of the stems
+        int c = 0;
+        while (ok != 0 && c != EOF) {
+            line.clear();
+            while ((c = std::getc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+            if (first || line.empty() || line[0] == '\t' || line[0] == ' ' || line[0] == '#') {
+                first = false;
+                continue;
+            }
+            // The word ends at the first unescaped "/" or at a blank or tab.
+            text.clear();
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                const char ch = line[i];
+                if (ch == '\\' && i + 1 < line.size() && line[i + 1] == '/') {
+                    text.push_back('/');
+                    ++i;
+                    continue;
+                }
+                if (ch == '/' || ch == ' ' || ch == '\t' || ch == '\r') break;
+                text.push_back(ch);
+            }
+            if (latin1) {
+                std::string converted;
+                for (const char ch : text) letters_append_utf8(converted, static_cast<unsigned char>(ch));
+                text.swap(converted);
+            } else if (!utf8) {
+                break;
+            }
+            if (text.empty() || !letters_from_utf8(text, form)) continue;
+            letters_lowercase(form);
+            ok = library_enter_entry(list, form.c_str(), 1);
+        }
+    } catch (const std::bad_alloc&) {
+        ok = 0;
+    }
+    std::fclose(f);
+    return ok;
+}
+
 SuggestNotation suggest_notation_of(std::string_view text) {
     std::size_t command = 0;
     std::size_t utf8 = 0;

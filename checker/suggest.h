@@ -63,6 +63,13 @@ struct SuggestList {
 // gives none.
 void suggest_words(Suggester* s, const char* word, SuggestList* out);
 
+// Enters the stems of a hunspell dictionary's .dic file (each word before its flags) into the
+// list with the count 1, in the checker's form and lower-cased; `encoding` is the one that its
+// .aff file names: UTF-8 or ISO8859-1 (under these names or their usual spellings), others give
+// no words. Stems that have no command form are left out. 1, or 0 when the file does not open
+// or memory ran out (the stems entered before stay).
+int suggest_read_dictionary(const char* dic_path, const char* encoding, Library* list);
+
 // How a text writes the letters beyond ASCII.
 enum class SuggestNotation : std::int32_t {
     command,  // \"a, \ss{}, \c{c}

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "heap.h"
 #include "library.h"
+#include "test_util.h"
 
 namespace {
 
@@ -90,6 +92,39 @@ TEST(Suggest, SourcesAddTheirCountsAndWordArraysCountOne) {
     EXPECT_STREQ("ten", list.words[0]);
     EXPECT_STREQ("the", list.words[1]);
     spelvane::suggest_destroy(s);
+}
+
+TEST(Suggest, TheStemsOfAHunspellDictionaryAreCandidatesInTheCheckersForm) {
+    struct Case {
+        const char* encoding;
+        std::string dic;
+        std::vector<std::string> words;  // in byte order
+    };
+    const Case cases[] = {
+        {"UTF-8", "4\nMärchen/S\nStraße\n\tcomment\nand\\/or/X\nαβγ\n",
+         {"and/or", R"(m\"a@rchen)", R"(stra\ss@e)"}},
+        {"ISO8859-1", "2\nM\xe4rchen/S\nCaf\xe9\n", {R"(caf\'e@)", R"(m\"a@rchen)"}},
+        {"KOI8-R", "1\nword\n", {}},  // an encoding that is not read gives no words
+        {"UTF-8", "", {}},
+    };
+    test_util::Folder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding + (" " + c.dic));
+        const std::string path = folder / "x.dic";
+        test_util::write_file(path, c.dic);
+        spelvane::Library* lib = spelvane::library_create(30000);
+        EXPECT_EQ(1, spelvane::suggest_read_dictionary(path.c_str(), c.encoding, lib));
+        std::vector<std::string> words;
+        for (const char* w : {"and/or", R"(m\"a@rchen)", R"(stra\ss@e)", R"(caf\'e@)", "word"})
+            if (spelvane::library_find_entry(lib, w) != 0) words.emplace_back(w);
+        std::sort(words.begin(), words.end());
+        EXPECT_EQ(c.words, words);
+        EXPECT_EQ(static_cast<std::int32_t>(c.words.size()), lib->node_count);
+        spelvane::library_delete(lib);
+    }
+    spelvane::Library* lib = spelvane::library_create(30000);
+    EXPECT_EQ(0, spelvane::suggest_read_dictionary((folder / "missing.dic").c_str(), "UTF-8", lib));
+    spelvane::library_delete(lib);
 }
 
 TEST(Suggest, AnIndexThatRunsOutOfMemoryIsNoneAndLeaksNothing) {
