@@ -221,8 +221,13 @@ struct MainList {
 // is answered, so the report, and the output word list, keep the order of the text.
 class WaitingWords {
 public:
-    WaitingWords(const MainList& list, RecentWords& recent, Library* found_not, std::FILE* report)
-        : list_(list), recent_(recent), found_not_(found_not), report_(report) {}
+    WaitingWords(const MainList& list, RecentWords& recent, Library* found_not, std::FILE* report,
+                 bool suggesting)
+        : list_(list),
+          recent_(recent),
+          found_not_(found_not),
+          report_(report),
+          suggesting_(suggesting) {}
 
     // Room for one more: the first waiting word is answered when the queue is full.
     void make_room() {
@@ -245,6 +250,9 @@ public:
         } else {
             std::memcpy(w.text.data(), written.word, written.length + 1);
         }
+        // -s: the suggestions keep the letter case of the word as written.
+        w.letter_case = suggesting_ ? suggest_case_of({written.word, written.length})
+                                    : SuggestCase::as_is;
         const std::size_t length = as_written ? written.length : lowercase(w.text.data());
         w.key = library_key(w.text.data(), length);
         w.line = line;
@@ -285,6 +293,7 @@ private:
         std::int64_t line;
         std::int64_t column;
         Kind kind;
+        SuggestCase letter_case;
         std::array<char, sizeof wortbuffer> text;  // the word's own copy
     };
     static constexpr std::size_t depth = 16;
@@ -312,13 +321,14 @@ private:
         if (found_not_ != nullptr && library_enter_entry(found_not_, w.text.data(), 1) == 0) {
             collected_ = false;
         }
-        report_word(report_, w.line, w.column, w.text.data());
+        report_word_cased(report_, w.line, w.column, w.text.data(), w.letter_case);
     }
 
     const MainList& list_;
     RecentWords& recent_;
     Library* const found_not_;
     std::FILE* const report_;
+    const bool suggesting_;
     std::array<Waiting, depth> ring_;
     std::size_t first_ = 0;
     std::size_t count_ = 0;
@@ -376,7 +386,9 @@ bool check_words_asking(const Options& options, const MainList& list,
         if (found_not != nullptr && library_enter_entry(found_not, word, 1) == 0) {
             collected = false;
         }
-        report_word(report_to, zeilennummer, kolonnennummer, word);
+        report_word_cased(report_to, zeilennummer, kolonnennummer, word,
+                          options.suggesting ? suggest_case_of(as_written.data())
+                                             : SuggestCase::as_is);
     }
     if (!report_deferred(dictionary, found_not, report, true)) collected = false;
     return collected;
@@ -395,7 +407,7 @@ bool check_words(const Options& options, const Library* known, const ListImage* 
     if (dictionary != nullptr) {
         return check_words_asking(options, list, dictionary, found_not, report, report_to, recent);
     }
-    WaitingWords queue(list, recent, found_not, report_to);
+    WaitingWords queue(list, recent, found_not, report_to, options.suggesting);
     waiting_words = &queue;
     report_before_each(answer_waiting_words);
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence

@@ -128,14 +128,15 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
 namespace {
 
 // The word, " -> " and its suggestions; false when memory ran out.
-bool with_suggestions(const char* word, std::string& message) {
+bool with_suggestions(const char* word, SuggestCase letter_case, std::string& message) {
     SuggestList list{};
     suggest_words(suggester, word, &list);
     try {
         message = word;
         std::string spelled;
         for (std::size_t i = 0; i < list.count; ++i) {
-            if (suggest_spell(list.words[i], word, suggest_notation, spelled) == 0) return false;
+            if (suggest_spell(list.words[i], letter_case, suggest_notation, spelled) == 0)
+                return false;
             message += i == 0 ? " -> " : ", ";
             message += spelled;
         }
@@ -148,9 +149,14 @@ bool with_suggestions(const char* word, std::string& message) {
 }  // namespace
 
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
+    report_word_cased(stream, line, column, word, SuggestCase::as_is);
+}
+
+void report_word_cased(std::FILE* stream, std::int64_t line, std::int64_t column,
+                       const char* word, SuggestCase letter_case) {
     let_waiting_lines_out();
     std::string message;
-    if (suggester != nullptr && with_suggestions(word, message)) {
+    if (suggester != nullptr && with_suggestions(word, letter_case, message)) {
         put_line(stream, line, column, message.data(), message.size());
         return;
     }

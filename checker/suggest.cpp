@@ -659,9 +659,9 @@ Unit unit_at(std::string_view word) {
     return {at == std::string_view::npos ? word.size() : at + 1, nullptr};
 }
 
-enum class Case { as_is, capital_first, all_capitals };
+}  // namespace
 
-Case case_of(std::string_view word) {
+SuggestCase suggest_case_of(std::string_view word) {
     std::size_t capitals = 0;
     std::size_t smalls = 0;
     bool first_capital = false;
@@ -684,9 +684,11 @@ Case case_of(std::string_view word) {
         if (kind == -1) ++smalls;
         word.remove_prefix(u.length);
     }
-    if (capitals >= 2 && smalls == 0) return Case::all_capitals;
-    return first_capital ? Case::capital_first : Case::as_is;
+    if (capitals >= 2 && smalls == 0) return SuggestCase::all_capitals;
+    return first_capital ? SuggestCase::capital_first : SuggestCase::as_is;
 }
+
+namespace {
 
 // One letter form written in the notation.
 void write_form(const LetterForm* f, SuggestNotation notation, std::string& out) {
@@ -798,15 +800,15 @@ SuggestNotation suggest_notation_of(std::string_view text) {
     return SuggestNotation::command;
 }
 
-int suggest_spell(std::string_view suggestion, std::string_view as_written,
-                  SuggestNotation notation, std::string& out) {
+int suggest_spell(std::string_view suggestion, SuggestCase c, SuggestNotation notation,
+                  std::string& out) {
     try {
         out.clear();
-        const Case c = case_of(as_written);
         bool first = true;
         while (!suggestion.empty()) {
             const Unit u = unit_at(suggestion);
-            const bool capital = c == Case::all_capitals || (c == Case::capital_first && first);
+            const bool capital =
+                c == SuggestCase::all_capitals || (c == SuggestCase::capital_first && first);
             if (u.form != nullptr) {
                 const LetterForm* f = form_in_case(u.form->text, capital);
                 write_form(f != nullptr ? f : u.form, notation, out);

@@ -81,11 +81,18 @@ enum class SuggestNotation : std::int32_t {
 // none.
 SuggestNotation suggest_notation_of(std::string_view text);
 
-// A suggestion in the checker's form written as the author would: in the letter case of the
-// word as written (all capitals, a capital first letter, or as the suggestion has it) and in
+// The letter case of a word as written (in the checker's form, before lower-casing).
+enum class SuggestCase : std::int32_t {
+    as_is,          // no pattern to keep: the suggestion stays as it is
+    capital_first,  // the first letter a capital
+    all_capitals,   // two letters or more, all capitals
+};
+SuggestCase suggest_case_of(std::string_view as_written);
+
+// A suggestion in the checker's form written as the author would: in the letter case and in
 // the notation, into `out`. A command form that is no letter is kept as it stands. 1, or 0
 // when memory ran out.
-int suggest_spell(std::string_view suggestion, std::string_view as_written,
+int suggest_spell(std::string_view suggestion, SuggestCase letter_case,
                   SuggestNotation notation, std::string& out);
 
 }  // namespace spelvane

@@ -192,7 +192,8 @@ TEST(Suggest, ASuggestionIsWrittenInTheCaseAndNotationOfTheText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suggestion + std::string(" ") + c.as_written);
         std::string out = "left over";
-        EXPECT_EQ(1, spelvane::suggest_spell(c.suggestion, c.as_written, c.notation, out));
+        EXPECT_EQ(1, spelvane::suggest_spell(c.suggestion, spelvane::suggest_case_of(c.as_written),
+                                             c.notation, out));
         EXPECT_EQ(c.expected, out);
     }
 }
