@@ -251,8 +251,8 @@ public:
             std::memcpy(w.text.data(), written.word, written.length + 1);
         }
         // -s: the suggestions keep the letter case of the word as written.
-        w.letter_case = suggesting_ ? suggest_case_of({written.word, written.length})
-                                    : SuggestCase::as_is;
+        w.letter_case =
+            suggesting_ ? suggest_case_of({written.word, written.length}) : SuggestCase::as_is;
         const std::size_t length = as_written ? written.length : lowercase(w.text.data());
         w.key = library_key(w.text.data(), length);
         w.line = line;
@@ -386,9 +386,9 @@ bool check_words_asking(const Options& options, const MainList& list,
         if (found_not != nullptr && library_enter_entry(found_not, word, 1) == 0) {
             collected = false;
         }
-        report_word_cased(report_to, zeilennummer, kolonnennummer, word,
-                          options.suggesting ? suggest_case_of(as_written.data())
-                                             : SuggestCase::as_is);
+        report_word_cased(
+            report_to, zeilennummer, kolonnennummer, word,
+            options.suggesting ? suggest_case_of(as_written.data()) : SuggestCase::as_is);
     }
     if (!report_deferred(dictionary, found_not, report, true)) collected = false;
     return collected;
@@ -557,7 +557,8 @@ int check_text(const Options& options, Run& run) {
     Suggester* suggester = nullptr;
     if (options.suggesting) {
         suggester = start_suggestions(run, dictionary);
-        if (suggester == nullptr) std::printf("could not create the suggestions, probably out of memory...\n");
+        if (suggester == nullptr)
+            std::printf("could not create the suggestions, probably out of memory...\n");
     }
     std::printf("start parsing...\n");
 

@@ -152,13 +152,15 @@ void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     report_word_cased(stream, line, column, word, SuggestCase::as_is);
 }
 
-void report_word_cased(std::FILE* stream, std::int64_t line, std::int64_t column,
-                       const char* word, SuggestCase letter_case) {
+void report_word_cased(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word,
+                       SuggestCase letter_case) {
     let_waiting_lines_out();
-    std::string message;
-    if (suggester != nullptr && with_suggestions(word, letter_case, message)) {
-        put_line(stream, line, column, message.data(), message.size());
-        return;
+    if (suggester != nullptr) {
+        std::string message;
+        if (with_suggestions(word, letter_case, message)) {
+            put_line(stream, line, column, message.data(), message.size());
+            return;
+        }
     }
     put_line(stream, line, column, word, std::strlen(word));
 }

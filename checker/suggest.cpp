@@ -53,8 +53,7 @@ struct LetterPart {
 };
 
 LetterPart letter_part(std::string_view text) {
-    if (text.size() >= 3 && !is_ascii_letter(static_cast<unsigned char>(text[1])))
-        return {2, 1};
+    if (text.size() >= 3 && !is_ascii_letter(static_cast<unsigned char>(text[1]))) return {2, 1};
     if (text.back() != '@') return {text.size() - 1, 1};
     return {1, text.size() - 2};
 }
@@ -81,8 +80,8 @@ struct Suggester {
     std::size_t candidate_limit;
     std::array<FoldLetter, fold_letters> letters;
     std::size_t letter_count;
-    std::array<unsigned char, 256> base;        // a folded byte's letter without its accent
-    std::array<unsigned char, 64> alphabet;     // the folded letters that words hold most
+    std::array<unsigned char, 256> base;     // a folded byte's letter without its accent
+    std::array<unsigned char, 64> alphabet;  // the folded letters that words hold most
     std::size_t alphabet_size;
     std::array<std::array<bool, 26>, 26> neighbours;
     std::array<std::array<std::int16_t, 256>, 256> substitution;  // the cost of y for x
@@ -110,7 +109,8 @@ std::int16_t substitution_cost(const Suggester* s, unsigned char x, unsigned cha
     } else if (is_vowel(bx) && is_vowel(by)) {
         cost = w.vowel;
     } else if (bx >= 'a' && bx <= 'z' && by >= 'a' && by <= 'z' &&
-               s->neighbours[static_cast<std::size_t>(bx - 'a')][static_cast<std::size_t>(by - 'a')]) {
+               s->neighbours[static_cast<std::size_t>(bx - 'a')]
+                            [static_cast<std::size_t>(by - 'a')]) {
         cost = w.neighbour;
     }
     return static_cast<std::int16_t>(std::clamp(cost, 0, 30000));
@@ -135,8 +135,7 @@ void make_letters(Suggester* s) {
         l.base = static_cast<unsigned char>(lower[part.first]);
     }
     for (std::size_t c = 0; c < 256; ++c) s->base[c] = static_cast<unsigned char>(c);
-    for (std::size_t i = 0; i < s->letter_count; ++i)
-        s->base[fold_first + i] = s->letters[i].base;
+    for (std::size_t i = 0; i < s->letter_count; ++i) s->base[fold_first + i] = s->letters[i].base;
     const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     for (auto& row : s->neighbours) row.fill(false);
     const auto link = [s](char a, char b) {
@@ -156,8 +155,8 @@ void make_letters(Suggester* s) {
     link('y', 'z');  // the German keyboard swaps them
     for (std::size_t x = 0; x < 256; ++x)
         for (std::size_t y = 0; y < 256; ++y)
-            s->substitution[x][y] = substitution_cost(s, static_cast<unsigned char>(x),
-                                                      static_cast<unsigned char>(y));
+            s->substitution[x][y] =
+                substitution_cost(s, static_cast<unsigned char>(x), static_cast<unsigned char>(y));
 }
 
 // The folded form of a word in the checker's form, A to Z lower-cased: its length, or 0 when
@@ -424,13 +423,15 @@ int fill(Suggester* s, const Library* all) {
         std::array<unsigned char, suggest_longest + 2> sound;
         const std::size_t k = sound_key(s, f, w.folded_length, sound.data());
         h += deletion_hashes(sound.data(), k, hashes.data() + h);
-        for (std::size_t j = 0; j < h; ++j) s->keys[key_count++] = std::uint64_t{hashes[j]} << 32 | i;
+        for (std::size_t j = 0; j < h; ++j)
+            s->keys[key_count++] = std::uint64_t{hashes[j]} << 32 | i;
     }
     sort_keys(s->keys, spare, key_count);
     heap_release(spare);
     s->key_count = key_count;
     s->bucket_bits = 0;
-    while (s->bucket_bits < 24 && (std::size_t{1} << s->bucket_bits) < key_count / 2) ++s->bucket_bits;
+    while (s->bucket_bits < 24 && (std::size_t{1} << s->bucket_bits) < key_count / 2)
+        ++s->bucket_bits;
     const std::size_t buckets = std::size_t{1} << s->bucket_bits;
     s->buckets = static_cast<std::uint32_t*>(heap_obtain((buckets + 1) * sizeof(std::uint32_t)));
     if (s->buckets == nullptr) return 0;
@@ -577,8 +578,8 @@ void suggest_words(Suggester* s, const char* word, SuggestList* out) {
         const std::size_t longer = std::max<std::size_t>(n, sw.folded_length);
         const std::size_t shorter = std::min<std::size_t>(n, sw.folded_length);
         if (static_cast<std::int32_t>(longer - shorter) * least_gap > w.limit) continue;
-        const std::int32_t d = distance(s, t.data(), n, gaps.data(), s->folded + sw.folded,
-                                        sw.folded_length, w.limit);
+        const std::int32_t d =
+            distance(s, t.data(), n, gaps.data(), s->folded + sw.folded, sw.folded_length, w.limit);
         if (d > w.limit) continue;
         std::int32_t score = d;
         if (sw.sound_hash == own_sound) score -= w.sound;
@@ -760,7 +761,8 @@ int suggest_read_dictionary(const char* dic_path, const char* encoding, Library*
             }
             if (latin1) {
                 std::string converted;
-                for (const char ch : text) letters_append_utf8(converted, static_cast<unsigned char>(ch));
+                for (const char ch : text)
+                    letters_append_utf8(converted, static_cast<unsigned char>(ch));
                 text.swap(converted);
             } else if (!utf8) {
                 break;

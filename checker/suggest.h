@@ -19,25 +19,25 @@ struct Suggester;
 // in the checker's form, each counting 1. A word that several sources hold has the sum of
 // their counts.
 struct SuggestSource {
-    const Library* list;        // null for none
-    const char* const* words;   // null for none
+    const Library* list;       // null for none
+    const char* const* words;  // null for none
     std::size_t word_count;
 };
 
 // The costs of the ranking, in hundredths of an edit; the defaults are the tuned ones.
 struct SuggestWeights {
-    std::int32_t substitute;   // one letter for another
-    std::int32_t vowel;        // one vowel for another
-    std::int32_t neighbour;    // one letter for its neighbour on the keyboard
-    std::int32_t accent;       // a letter for the same letter with another accent or none
-    std::int32_t insert;       // a letter that the word lacks
-    std::int32_t extra;        // a letter too many in the word
-    std::int32_t doubled;      // a doubled letter written once, or a single one twice
-    std::int32_t transpose;    // two neighbours swapped
-    std::int32_t first;        // added when the first letter differs
-    std::int32_t limit;        // candidates further away are no suggestions
-    std::int32_t sound;        // taken off when the word sounds like the candidate
-    std::int32_t frequency;    // taken off per doubling of the candidate's count
+    std::int32_t substitute;  // one letter for another
+    std::int32_t vowel;       // one vowel for another
+    std::int32_t neighbour;   // one letter for its neighbour on the keyboard
+    std::int32_t accent;      // a letter for the same letter with another accent or none
+    std::int32_t insert;      // a letter that the word lacks
+    std::int32_t extra;       // a letter too many in the word
+    std::int32_t doubled;     // a doubled letter written once, or a single one twice
+    std::int32_t transpose;   // two neighbours swapped
+    std::int32_t first;       // added when the first letter differs
+    std::int32_t limit;       // candidates further away are no suggestions
+    std::int32_t sound;       // taken off when the word sounds like the candidate
+    std::int32_t frequency;   // taken off per doubling of the candidate's count
 };
 
 SuggestWeights suggest_default_weights();
@@ -92,7 +92,7 @@ SuggestCase suggest_case_of(std::string_view as_written);
 // A suggestion in the checker's form written as the author would: in the letter case and in
 // the notation, into `out`. A command form that is no letter is kept as it stands. 1, or 0
 // when memory ran out.
-int suggest_spell(std::string_view suggestion, SuggestCase letter_case,
-                  SuggestNotation notation, std::string& out);
+int suggest_spell(std::string_view suggestion, SuggestCase letter_case, SuggestNotation notation,
+                  std::string& out);
 
 }  // namespace spelvane

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Makes the seed corpora of the fuzz targets from the golden cases and the examples: for the
 # check run each info file with its text, for the word list target the first three small word
-# lists of a case, for the merge every pair of them, for the list image every small image of
+# lists of a case, for the suggestions the same lists after a word to ask, for the merge every
+# pair of them, for the list image every small image of
 # the cases, for Jobforge each case's file name with
 # its template. Run from anywhere; rewrites fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/jobforge"
+mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/suggest" "$out/jobforge"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
@@ -30,6 +31,7 @@ for dir in tests/golden/* examples; do
         [ -f "$list" ] && small "$list" || continue
         [ ${#lists[@]} -lt 3 ] || break  # a few lists of a case are enough seeds
         cp "$list" "$out/word_list/$name-$(basename "$list" .twl)"
+        { printf 'Tezt\n'; cat "$list"; } > "$out/suggest/$name-$(basename "$list" .twl)"
         lists+=("$list")
     done
     for first in "${lists[@]}"; do

@@ -46,26 +46,37 @@ TEST(Suggest, TheNearestWordsComeFirstAndTheAuthorsCountsMoveThemUp) {
     };
     const Case cases[] = {
         {"a swap is nearer than a wrong letter",
-         {{"tea", 1}, {"ten", 1}, {"the", 1}}, "teh", {"the", "ten", "tea"}},
+         {{"tea", 1}, {"ten", 1}, {"the", 1}},
+         "teh",
+         {"the", "ten", "tea"}},
         {"a word the author writes often comes first",
-         {{"tea", 1}, {"ten", 1000}, {"the", 1}}, "teh", {"ten", "the", "tea"}},
+         {{"tea", 1}, {"ten", 1000}, {"the", 1}},
+         "teh",
+         {"ten", "the", "tea"}},
         {"a word used twice passes an equally near one, not a nearer one",
-         {{"tea", 2}, {"ten", 1}, {"the", 1}}, "teh", {"the", "tea", "ten"}},
+         {{"tea", 2}, {"ten", 1}, {"the", 1}},
+         "teh",
+         {"the", "tea", "ten"}},
         {"a letter left out",
-         {{"accommodate", 1}, {"accumulate", 1}}, "acommodate", {"accommodate"}},  // accumulate is too far
+         {{"accommodate", 1}, {"accumulate", 1}},
+         "acommodate",
+         {"accommodate"}},  // accumulate is too far
         {"a doubled letter",
-         {{"tomorrow", 1}, {"tomorrows", 1}}, "tommorow", {"tomorrow", "tomorrows"}},
+         {{"tomorrow", 1}, {"tomorrows", 1}},
+         "tommorow",
+         {"tomorrow", "tomorrows"}},
         {"an accent that the typo lacks",
-         {{R"(m\"a@rchen)", 1}, {"marchen", 5}, {"mahnen", 1}}, "marchn",
+         {{R"(m\"a@rchen)", 1}, {"marchen", 5}, {"mahnen", 1}},
+         "marchn",
          {"marchen", R"(m\"a@rchen)"}},
         {"a word in command form",
-         {{R"(m\"a@rchen)", 1}, {"mauern", 1}}, R"(M\"a@rchn)", {R"(m\"a@rchen)", "mauern"}},
-        {"the case of the word as written counts not",
-         {{"house", 1}}, "HOUSSE", {"house"}},
+         {{R"(m\"a@rchen)", 1}, {"mauern", 1}},
+         R"(M\"a@rchn)",
+         {R"(m\"a@rchen)", "mauern"}},
+        {"the case of the word as written counts not", {{"house", 1}}, "HOUSSE", {"house"}},
         {"no word is near", {{"house", 1}, {"mouse", 1}}, "xylophon", {}},
         {"the empty word", {{"a", 1}, {"i", 1}}, "", {}},
-        {"a word beyond the longest", {{"a", 1}},
-         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", {}},
+        {"a word beyond the longest", {{"a", 1}}, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", {}},
         {"an empty list", {}, "teh", {}},
     };
     for (const Case& c : cases) {
@@ -101,7 +112,8 @@ TEST(Suggest, TheStemsOfAHunspellDictionaryAreCandidatesInTheCheckersForm) {
         std::vector<std::string> words;  // in byte order
     };
     const Case cases[] = {
-        {"UTF-8", "4\nMärchen/S\nStraße\n\tcomment\nand\\/or/X\nαβγ\n",
+        {"UTF-8",
+         "4\nMärchen/S\nStraße\n\tcomment\nand\\/or/X\nαβγ\n",
          {"and/or", R"(m\"a@rchen)", R"(stra\ss@e)"}},
         {"ISO8859-1", "2\nM\xe4rchen/S\nCaf\xe9\n", {R"(caf\'e@)", R"(m\"a@rchen)"}},
         {"KOI8-R", "1\nword\n", {}},  // an encoding that is not read gives no words

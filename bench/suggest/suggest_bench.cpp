@@ -19,12 +19,11 @@ void set_weights(spelvane::SuggestWeights& w, const char* setting) {
         const char* name;
         std::int32_t* value;
     };
-    const Name names[] = {{"substitute", &w.substitute}, {"vowel", &w.vowel},
-                          {"neighbour", &w.neighbour},   {"accent", &w.accent},
-                          {"insert", &w.insert}, {"extra", &w.extra},         {"doubled", &w.doubled},
-                          {"transpose", &w.transpose},   {"first", &w.first},
-                          {"limit", &w.limit},           {"sound", &w.sound},
-                          {"frequency", &w.frequency}};
+    const Name names[] = {
+        {"substitute", &w.substitute}, {"vowel", &w.vowel},         {"neighbour", &w.neighbour},
+        {"accent", &w.accent},         {"insert", &w.insert},       {"extra", &w.extra},
+        {"doubled", &w.doubled},       {"transpose", &w.transpose}, {"first", &w.first},
+        {"limit", &w.limit},           {"sound", &w.sound},         {"frequency", &w.frequency}};
     std::string all = setting;
     std::size_t at = 0;
     while (at < all.size()) {
