@@ -35,6 +35,14 @@ struct SuggestWord {
     std::int32_t count;
 };
 
+// The answer on a word asked before: a text repeats its typos.
+struct Remembered {
+    std::uint32_t length;  // of the folded word; 0 for an empty entry
+    std::array<unsigned char, suggest_longest> word;
+    std::uint32_t count;
+    std::array<std::uint32_t, suggest_most> words;
+};
+
 struct Candidate {
     std::int32_t score;
     std::uint32_t word;
@@ -86,6 +94,7 @@ struct Suggester {
     std::array<std::array<bool, 26>, 26> neighbours;
     std::array<std::array<std::int16_t, 256>, 256> substitution;  // the cost of y for x
     SuggestWeights weights;
+    std::array<Remembered, 256> remembered;  // by the folded word's hash
 };
 
 namespace {
@@ -481,6 +490,7 @@ Suggester* suggest_create(const SuggestSource* sources, std::size_t source_count
     s->candidates = nullptr;
     s->candidate_limit = 4096;
     s->weights = weights;
+    for (Remembered& r : s->remembered) r.length = 0;
     make_letters(s);
     s->candidates = static_cast<Candidate*>(heap_obtain(s->candidate_limit * sizeof(Candidate)));
     // One list of every word, so that a word of several sources is one candidate with the sum
@@ -532,6 +542,13 @@ void suggest_words(Suggester* s, const char* word, SuggestList* out) {
     std::array<unsigned char, suggest_longest + 2> t;
     const std::size_t n = fold(s, word, t.data());
     if (n == 0 || s->word_count == 0 || s->key_count == 0) return;
+    Remembered& r = s->remembered[hash_of(t.data(), n) & 0xff];
+    if (r.length == n && std::memcmp(r.word.data(), t.data(), n) == 0) {
+        for (std::size_t i = 0; i < r.count; ++i)
+            out->words[i] = s->texts + s->words[r.words[i]].text;
+        out->count = r.count;
+        return;
+    }
     if (++s->query == 0) {
         for (std::uint32_t i = 0; i < s->word_count; ++i) s->seen[i] = 0;
         s->query = 1;
@@ -596,9 +613,14 @@ void suggest_words(Suggester* s, const char* word, SuggestList* out) {
     };
     const std::size_t best = std::min(kept, suggest_most);
     std::partial_sort(s->candidates, s->candidates + best, s->candidates + kept, better);
-    for (std::size_t i = 0; i < best; ++i)
+    for (std::size_t i = 0; i < best; ++i) {
         out->words[i] = s->texts + s->words[s->candidates[i].word].text;
+        r.words[i] = s->candidates[i].word;
+    }
     out->count = best;
+    r.length = static_cast<std::uint32_t>(n);
+    std::memcpy(r.word.data(), t.data(), n);
+    r.count = static_cast<std::uint32_t>(best);
 }
 
 namespace {

@@ -105,6 +105,31 @@ TEST(Suggest, SourcesAddTheirCountsAndWordArraysCountOne) {
     spelvane::suggest_destroy(s);
 }
 
+TEST(Suggest, AWordAskedAgainGetsTheSameAnswerAlsoAfterManyOthers) {
+    spelvane::Library* lib = spelvane::library_create(30000);
+    for (const char* w : {"the", "ten", "tea", "then", "thee"})
+        spelvane::library_enter_entry(lib, w, 1);
+    const spelvane::SuggestSource source{lib, nullptr, 0};
+    spelvane::Suggester* s =
+        spelvane::suggest_create(&source, 1, spelvane::suggest_default_weights());
+    spelvane::library_delete(lib);
+    ASSERT_NE(nullptr, s);
+    const auto asked = [s](const std::string& word) {
+        spelvane::SuggestList list{};
+        spelvane::suggest_words(s, word.c_str(), &list);
+        return std::vector<std::string>(list.words.begin(), list.words.begin() + list.count);
+    };
+    const std::vector<std::string> first = asked("teh");
+    const std::vector<std::string> other = asked("thn");
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b) asked(std::string("t") + a + b);
+    EXPECT_EQ(first, asked("teh"));
+    EXPECT_EQ(first, asked("TEH"));  // the same word to the index
+    EXPECT_EQ(other, asked("thn"));
+    EXPECT_NE(first, other);
+    spelvane::suggest_destroy(s);
+}
+
 TEST(Suggest, TheStemsOfAHunspellDictionaryAreCandidatesInTheCheckersForm) {
     struct Case {
         const char* encoding;
