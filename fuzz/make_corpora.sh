@@ -3,14 +3,15 @@
 # info files and the hand-written seeds of fuzz/seeds/<target>/: for the check run each info
 # file with its text, and each shipped info file (data/*.inf) with the texts checked with it
 # (the golden cases that find it through SPELL, the example document, the training texts); for
-# the word list target the first three small word lists of a case, for the merge every pair of
-# them, for the list image every small image of the cases, for Jobforge each case's file name
-# with its template. Run from anywhere; rewrites fuzz/corpus/.
+# the word list target the first three small word lists of a case, for the suggestions the
+# same lists after a word to ask, for the merge every pair of them, for the list image every
+# small image of the cases, for Jobforge each case's file name with its template. Run from
+# anywhere; rewrites fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/jobforge"
+mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/suggest" "$out/jobforge"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
@@ -63,6 +64,7 @@ for dir in tests/golden/* examples; do
         [ -f "$list" ] && small "$list" || continue
         [ ${#lists[@]} -lt 3 ] || break  # a few lists of a case are enough seeds
         cp "$list" "$out/word_list/$name-$(basename "$list" .twl)"
+        { printf 'Tezt\n'; cat "$list"; } > "$out/suggest/$name-$(basename "$list" .twl)"
         lists+=("$list")
     done
     for first in "${lists[@]}"; do
