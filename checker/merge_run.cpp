@@ -22,6 +22,14 @@ bool changed_since_read(const Run& run, const Replacement& out) {
     return false;
 }
 
+// Whether writing the result replaces the file read as the first list (also through a link
+// or the derived name).
+bool replaces(const Replacement& out, const char* result, const FileIdentity& first) {
+    if (out.has_locked && files_identical(out.locked, first) == 1) return true;
+    FileIdentity now;
+    return files_identity(result, &now) == 1 && files_identical(now, first) == 1;
+}
+
 int refuse(Run& run, Replacement* out, const char* format, const char* name, int status) {
     files_abandon_replace(out);
     return driver_fail(run, format, name, status);
@@ -43,9 +51,13 @@ int merge_run(const Options& options, Run& run) {
     // The result usually replaces this very list: if it cannot be read whole, write nothing.
     std::int64_t stop_line = 0;
     const int read = library_read_noting_stop(run.main_list, f, &stop_line);
+    FileIdentity first_id;
+    const bool known = files_identity_of(f, &first_id) == 1;
     std::fclose(f);
     if (read == 0) return refuse(run, &out, "could not read word list %s \n", first, -3);
-    if (stop_line != 0) {
+    // A list that stopped early loses its rest only when the result replaces it; a result
+    // elsewhere gets what was read, as every list that ends early is read.
+    if (stop_line != 0 && (!known || replaces(out, result, first_id))) {
         files_abandon_replace(&out);
         std::printf("word list %s stops early at line %" PRId64 "; not merged \n", first,
                     stop_line);
