@@ -3,9 +3,12 @@
 // queue that keeps the report lines in the order of the text.
 #include "hunspell.h"
 
+#include <fcntl.h>
 #include <hunspell/hunspell.h>  // libhunspell (this module's header has the same name)
 #include <iconv.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +46,14 @@ Hunhandle* kept[most_workers] = {};
 
 const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
 
+// Only a regular file: a FIFO would wait for a writer, a device might never end.
 bool readable(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) return false;
     std::FILE* f = files_open_readable(name.c_str());
     if (f == nullptr) return false;
     std::fclose(f);
