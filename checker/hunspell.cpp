@@ -7,10 +7,12 @@
 #include <hunspell/hunspell.h>  // libhunspell (this module's header has the same name)
 #include <iconv.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -46,28 +48,81 @@ Hunhandle* kept[most_workers] = {};
 
 const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
 
-// Only a regular file: a FIFO would wait for a writer, a device might never end.
-bool readable(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular) return false;
-    std::FILE* f = files_open_readable(name.c_str());
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+bool copy_all(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
 }
 
-// The prefix under which both files can be read, or an empty string.
-std::string find_dictionary(const char* name, const char* spell) {
+// The file's bytes as they are now, in a file of memory of the process's own (or, where
+// there is none, the file itself held open), so that the workers read what was found even
+// when the file is removed or changed later; -1 when it is no regular file or cannot be read.
+// Only a regular file: a FIFO would wait for a writer, a device might never end.
+int snapshot(const std::string& name) {
+    const int from = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (from < 0) return -1;
+    struct stat st;
+    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(from);
+        return -1;
+    }
+    const int to = ::memfd_create("spelvane-dictionary", MFD_CLOEXEC);
+    if (to < 0) {
+        char probe;
+        if (::pread(from, &probe, 1, 0) < 0) {
+            ::close(from);
+            return -1;
+        }
+        return from;
+    }
+    const bool copied = copy_all(from, to);
+    ::close(from);
+    if (!copied) {
+        ::close(to);
+        return -1;
+    }
+    return to;
+}
+
+std::string path_of(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+void close_files(HunspellDictionary* d) {
+    for (int& fd : d->files) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+// Finds the first prefix under which both files can be read and takes their bytes into
+// d->files; false when there is none, or the bytes cannot be reached by a name (no /proc).
+bool find_dictionary(HunspellDictionary* d, const char* name, const char* spell) {
     std::vector<std::string> prefixes{name};
     if (spell != nullptr) prefixes.push_back(files_join(spell, name));
     for (const char* folder : dictionary_folders) prefixes.push_back(files_join(folder, name));
-    for (const std::string& prefix : prefixes)
-        if (readable(prefix + ".aff") && readable(prefix + ".dic")) return prefix;
-    return std::string();
+    for (const std::string& prefix : prefixes) {
+        close_files(d);
+        d->files[0] = snapshot(prefix + ".aff");
+        if (d->files[0] < 0) continue;
+        d->files[1] = snapshot(prefix + ".dic");
+        if (d->files[1] < 0) continue;
+        d->prefix = prefix;
+        d->aff = path_of(d->files[0]);
+        d->dic = path_of(d->files[1]);
+        if (::access(d->aff.c_str(), R_OK) != 0 || ::access(d->dic.c_str(), R_OK) != 0) break;
+        return true;
+    }
+    close_files(d);
+    return false;
 }
 
 // The encoding that the .aff file's SET line names; hunspell reads ISO8859-1 without one.
@@ -130,7 +185,7 @@ void work(HunspellDictionary* d, unsigned worker) {
     iconv_t to = no_conversion;
     {
         const std::lock_guard<std::mutex> guard(d->creating);
-        h = Hunspell_create((d->prefix + ".aff").c_str(), (d->prefix + ".dic").c_str());
+        h = Hunspell_create(d->aff.c_str(), d->dic.c_str());
     }
     if (!d->utf8_dictionary) to = iconv_open(d->encoding.c_str(), "UTF-8");
     if (!d->utf8_dictionary && to == no_conversion) {
@@ -284,21 +339,27 @@ int hunspell_open(HunspellDictionary* d, const char* name, const char* spell) {
     d->queue.clear();
     d->tail.clear();
     try {
-        d->prefix = find_dictionary(name, spell);
-        if (d->prefix.empty()) return 0;
-        d->encoding = encoding_of(d->prefix + ".aff");
+        if (!find_dictionary(d, name, spell)) return 0;
+        d->encoding = encoding_of(d->aff);
     } catch (const std::bad_alloc&) {
+        close_files(d);
         return 0;
     }
     d->utf8_dictionary = is_utf8_name(d->encoding);
     if (!d->utf8_dictionary) {
         const iconv_t to = iconv_open(d->encoding.c_str(), "UTF-8");
-        if (to == no_conversion) return 0;
+        if (to == no_conversion) {
+            close_files(d);
+            return 0;
+        }
         iconv_close(to);
     }
     const cookie_io_functions_t queue{nullptr, write_to_queue, nullptr, nullptr};
     d->queue_stream = fopencookie(d, "w", queue);
-    if (d->queue_stream == nullptr) return 0;
+    if (d->queue_stream == nullptr) {
+        close_files(d);
+        return 0;
+    }
     // Unbuffered: every line takes its place when it is written, before the next word.
     std::setvbuf(d->queue_stream, nullptr, _IONBF, 0);
     const unsigned cores = usable_cores();
@@ -307,6 +368,7 @@ int hunspell_open(HunspellDictionary* d, const char* name, const char* spell) {
     if (!start_worker(d)) {
         std::fclose(d->queue_stream);
         d->queue_stream = nullptr;
+        close_files(d);
         return 0;
     }
     return 1;
@@ -323,6 +385,7 @@ void hunspell_close(HunspellDictionary* d) {
     d->workers.clear();
     if (d->queue_stream != nullptr) std::fclose(d->queue_stream);
     d->queue_stream = nullptr;
+    close_files(d);
 }
 
 int hunspell_knows(HunspellDictionary* d, const char* word) {

@@ -41,6 +41,11 @@ struct HunspellWordHash {
 
 struct HunspellDictionary {
     std::string prefix;    // the dictionary's two files without their extensions
+    // The bytes of the .aff and the .dic as they were when the dictionary opened, held open
+    // until it closes (-1 for none), and the names under which hunspell reads them.
+    int files[2] = {-1, -1};
+    std::string aff;
+    std::string dic;
     std::string encoding;  // as its .aff file names it
     bool utf8_dictionary;
     // The answer on each word as written: -1 while a worker asks, 0 unknown, 1 known. A deque,
