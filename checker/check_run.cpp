@@ -506,6 +506,8 @@ int check_text(const Options& options, Run& run) {
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.
     const bool text_failed = parser_read_error() == 1;
+    // A word the dictionary could not be asked about was reported in its place: the run fails.
+    const bool unasked = dictionary != nullptr && hunspell_unanswered(dictionary) == 1;
     if (!text_failed && options.library_statistics) write_statistics(run.main_list);
     library_delete(run.main_list);
     run.main_list = nullptr;
@@ -516,8 +518,10 @@ int check_text(const Options& options, Run& run) {
     } else {
         report_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
     }
-    if (text_failed || report_failed) {
+    if (dictionary != nullptr && hunspell_report_lost(dictionary) == 1) report_failed = true;
+    if (text_failed || report_failed || unasked) {
         if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
+        if (unasked) std::printf("could not ask dictionary %s \n", run.dictionary);
         if (report_failed && report != stdout) {
             std::printf("could not write outputfile %s \n", run.report_name);
         } else if (report_failed) {

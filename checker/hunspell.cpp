@@ -40,11 +40,22 @@ constexpr std::size_t job_batch = 64;
 constexpr std::size_t behind = 4 * job_batch;
 
 constexpr std::int8_t pending = -1;
+// The worker could not ask (its copy could not be made, memory ran out): the main thread asks.
+constexpr std::int8_t not_asked = 2;
 
 // The workers' copies of the last dictionary. Releasing a copy takes half as long as reading it
 // (30 ms for de_DE), one after the other, at the very end of a check run; so they are kept
 // until the next dictionary opens or the process ends, which returns their memory at once.
 Hunhandle* kept[most_workers] = {};
+
+// The test countdown of hunspell_fail_step: the step at which it reaches 0 fails.
+std::atomic<int> countdown{0};
+
+// A step that needs memory: throws as memory that runs out would when the countdown fires.
+void may_fail() {
+    if (countdown.load(std::memory_order_relaxed) <= 0) return;
+    if (countdown.fetch_sub(1, std::memory_order_relaxed) == 1) throw std::bad_alloc();
+}
 
 const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
 
@@ -168,14 +179,36 @@ bool convert(iconv_t to, const std::string& in, std::string& out) {
 }
 
 std::int8_t spell(Hunhandle* h, iconv_t to, const std::string& utf8, std::string& converted) {
-    if (h == nullptr) return 0;
     if (to == no_conversion) return Hunspell_spell(h, utf8.c_str()) != 0 ? 1 : 0;
     if (!convert(to, utf8, converted)) return 0;
     return Hunspell_spell(h, converted.c_str()) != 0 ? 1 : 0;
 }
 
+// A copy of the dictionary and the conversion into its encoding; false, with nothing held, when
+// either cannot be had. libhunspell's set-up and release run one at a time.
+bool make_copy(HunspellDictionary* d, Hunhandle** h, iconv_t* to) {
+    *h = nullptr;
+    *to = no_conversion;
+    try {
+        const std::lock_guard<std::mutex> guard(d->creating);
+        may_fail();
+        *h = Hunspell_create(d->aff.c_str(), d->dic.c_str());
+    } catch (const std::exception&) {
+        return false;  // libhunspell's own allocations throw
+    }
+    if (*h == nullptr) return false;
+    if (d->utf8_dictionary) return true;
+    *to = iconv_open(d->encoding.c_str(), "UTF-8");
+    if (*to != no_conversion) return true;
+    const std::lock_guard<std::mutex> guard(d->creating);
+    Hunspell_destroy(*h);
+    *h = nullptr;
+    return false;
+}
+
 // A worker opens its own copy of the dictionary when the first job comes (a text with no word
-// to ask costs no reading of it) and answers jobs until it is told to stop.
+// to ask costs no reading of it) and answers jobs until it is told to stop. A job it cannot
+// answer (no copy, memory that runs out) goes to the main thread, which asks it itself.
 void work(HunspellDictionary* d, unsigned worker) {
     std::unique_lock<std::mutex> held(d->lock);
     d->work.wait(held, [d] { return d->stopping || !d->jobs.empty(); });
@@ -183,16 +216,7 @@ void work(HunspellDictionary* d, unsigned worker) {
     held.unlock();
     Hunhandle* h = nullptr;
     iconv_t to = no_conversion;
-    {
-        const std::lock_guard<std::mutex> guard(d->creating);
-        h = Hunspell_create(d->aff.c_str(), d->dic.c_str());
-    }
-    if (!d->utf8_dictionary) to = iconv_open(d->encoding.c_str(), "UTF-8");
-    if (!d->utf8_dictionary && to == no_conversion) {
-        const std::lock_guard<std::mutex> guard(d->creating);
-        Hunspell_destroy(h);
-        h = nullptr;  // every answer of this worker is "unknown"
-    }
+    make_copy(d, &h, &to);
     kept[worker] = h;
     std::string converted;
     held.lock();
@@ -203,17 +227,66 @@ void work(HunspellDictionary* d, unsigned worker) {
         HunspellJob job = std::move(d->jobs.front());
         d->jobs.pop_front();
         held.unlock();
-        std::int8_t answer = 0;
-        try {
-            answer = spell(h, to, job.text, converted);
-        } catch (const std::bad_alloc&) {
+        std::int8_t answer = not_asked;
+        if (h != nullptr) {
+            try {
+                may_fail();
+                answer = spell(h, to, job.text, converted);
+            } catch (const std::exception&) {
+                answer = not_asked;
+            }
         }
-        job.answer->store(answer, std::memory_order_release);
         held.lock();
+        if (answer == not_asked) {
+            try {
+                d->not_asked.push_back(std::move(job));
+            } catch (const std::bad_alloc&) {
+                answer = 0;  // reported as unknown, and the run fails
+                d->unanswered.store(true, std::memory_order_relaxed);
+            }
+            if (answer == 0) job.answer->store(answer, std::memory_order_release);
+            else d->not_asked.back().answer->store(answer, std::memory_order_release);
+        } else {
+            job.answer->store(answer, std::memory_order_release);
+        }
         if (d->waiting) d->answered.notify_all();
     }
     held.unlock();
     if (to != no_conversion) iconv_close(to);
+}
+
+// The main thread asks the words that a worker could not, with a copy of its own, made once.
+// A word that it cannot ask either is reported as unknown, and the run fails.
+void ask_here(HunspellDictionary* d) {
+    std::deque<HunspellJob> jobs;
+    {
+        const std::lock_guard<std::mutex> guard(d->lock);
+        jobs.swap(d->not_asked);
+    }
+    for (HunspellJob& job : jobs) {
+        std::int8_t answer = 0;
+        if (!d->own_tried) {
+            d->own_tried = true;
+            make_copy(d, &d->own, &d->own_to);
+        }
+        try {
+            if (d->own == nullptr) throw std::bad_alloc();
+            may_fail();
+            answer = spell(d->own, d->own_to, job.text, d->own_converted);
+        } catch (const std::exception&) {
+            answer = 0;
+            d->unanswered.store(true, std::memory_order_relaxed);
+        }
+        job.answer->store(answer, std::memory_order_release);
+    }
+}
+
+// The answer, once the main thread has asked what a worker could not.
+std::int8_t settled(HunspellDictionary* d, const std::atomic<std::int8_t>* answer) {
+    std::int8_t a = answer->load(std::memory_order_acquire);
+    if (a != not_asked) return a;
+    ask_here(d);
+    return answer->load(std::memory_order_acquire);
 }
 
 void release_kept() {
@@ -274,6 +347,7 @@ void hand_over(HunspellDictionary* d) {
 std::atomic<std::int8_t>* answer_for(HunspellDictionary* d, const char* word) {
     const auto found = d->answer_of.find(std::string_view(word));
     if (found != d->answer_of.end()) return found->second;
+    may_fail();
     const bool readable = letters_to_utf8(word, d->utf8);
     std::atomic<std::int8_t>& answer = d->answers.emplace_back(readable ? pending : 0);
     try {
@@ -281,7 +355,8 @@ std::atomic<std::int8_t>* answer_for(HunspellDictionary* d, const char* word) {
         if (!readable) return &answer;
         d->batch.push_back({d->utf8, &answer});
     } catch (const std::bad_alloc&) {
-        answer.store(0, std::memory_order_relaxed);
+        answer.store(0, std::memory_order_relaxed);  // its later occurrences are unknown too
+        d->unanswered.store(true, std::memory_order_relaxed);
         throw;
     }
     ++d->asked;
@@ -290,7 +365,7 @@ std::atomic<std::int8_t>* answer_for(HunspellDictionary* d, const char* word) {
 }
 
 std::int8_t wait_for(HunspellDictionary* d, const std::atomic<std::int8_t>* answer) {
-    std::int8_t a = answer->load(std::memory_order_acquire);
+    std::int8_t a = settled(d, answer);
     if (a != pending) return a;
     hand_over(d);
     std::unique_lock<std::mutex> held(d->lock);
@@ -300,7 +375,8 @@ std::int8_t wait_for(HunspellDictionary* d, const std::atomic<std::int8_t>* answ
         return a != pending;
     });
     d->waiting = false;
-    return a;
+    held.unlock();
+    return settled(d, answer);
 }
 
 void write_tail(HunspellDictionary* d) {
@@ -316,8 +392,10 @@ ssize_t write_to_queue(void* cookie, const char* bytes, std::size_t size) {
         return static_cast<ssize_t>(std::fwrite(bytes, 1, size, d->report));
     }
     try {
+        may_fail();
         d->tail.append(bytes, size);
     } catch (const std::bad_alloc&) {
+        d->report_lost = true;
         return 0;
     }
     return static_cast<ssize_t>(size);
@@ -331,6 +409,9 @@ int hunspell_open(HunspellDictionary* d, const char* name, const char* spell) {
     d->waiting = false;
     d->report = nullptr;
     d->queue_stream = nullptr;
+    d->unanswered.store(false, std::memory_order_relaxed);
+    d->report_lost = false;
+    d->not_asked.clear();
     release_kept();  // no worker runs now
     d->answer_of.clear();
     d->answers.clear();
@@ -383,6 +464,11 @@ void hunspell_close(HunspellDictionary* d) {
     d->work.notify_all();
     for (std::thread& t : d->workers) t.join();
     d->workers.clear();
+    if (d->own != nullptr) Hunspell_destroy(d->own);
+    if (d->own_to != no_conversion) iconv_close(d->own_to);
+    d->own = nullptr;
+    d->own_to = no_conversion;
+    d->own_tried = false;
     if (d->queue_stream != nullptr) std::fclose(d->queue_stream);
     d->queue_stream = nullptr;
     close_files(d);
@@ -392,6 +478,7 @@ int hunspell_knows(HunspellDictionary* d, const char* word) {
     try {
         return wait_for(d, answer_for(d, word));
     } catch (const std::bad_alloc&) {
+        d->unanswered.store(true, std::memory_order_relaxed);
         return 0;
     }
 }
@@ -405,19 +492,29 @@ std::FILE* hunspell_report_stream(HunspellDictionary* d, std::FILE* report) {
 
 HunspellAnswer hunspell_answer(HunspellDictionary* d, const char* as_written, const char* word,
                                std::int64_t line, std::int64_t column, bool may_pass) {
+    const std::atomic<std::int8_t>* answer = nullptr;
     try {
-        const std::atomic<std::int8_t>* answer = answer_for(d, as_written);
-        const std::int8_t a = answer->load(std::memory_order_acquire);
-        // A known word writes nothing; an unknown one may go behind the waiting words when its
-        // place among them changes nothing but the order of report lines that are in the queue.
-        if (a == 1) return HunspellAnswer::known;
-        if (a == 0 && (may_pass || d->queue.empty())) return HunspellAnswer::unknown;
-        d->queue.push_back({std::move(d->tail), answer, line, column, word});
-        d->tail.clear();
+        answer = answer_for(d, as_written);
     } catch (const std::bad_alloc&) {
-        // Reported at once; written to the queue's stream, the line still keeps its place.
+        // Not asked: reported at once, which keeps its place as the line goes to the queue's
+        // stream, and the run fails.
+        d->unanswered.store(true, std::memory_order_relaxed);
         return HunspellAnswer::unknown;
     }
+    const std::int8_t a = settled(d, answer);
+    // A known word writes nothing; an unknown one may go behind the waiting words when its
+    // place among them changes nothing but the order of report lines that are in the queue.
+    if (a == 1) return HunspellAnswer::known;
+    if (a == 0 && (may_pass || d->queue.empty())) return HunspellAnswer::unknown;
+    try {
+        may_fail();
+        d->queue.push_back({std::string(), answer, line, column, word});
+    } catch (const std::bad_alloc&) {
+        // No room to wait: the answer is waited for here, and the line, written to the queue's
+        // stream, keeps its place.
+        return wait_for(d, answer) == 1 ? HunspellAnswer::known : HunspellAnswer::unknown;
+    }
+    d->queue.back().before.swap(d->tail);
     if (d->queue.size() > most_deferred) wait_for(d, d->queue.front().answer);
     return HunspellAnswer::deferred;
 }
@@ -425,8 +522,7 @@ HunspellAnswer hunspell_answer(HunspellDictionary* d, const char* as_written, co
 int hunspell_next_unknown(HunspellDictionary* d, bool all, HunspellUnknown* unknown) {
     while (!d->queue.empty()) {
         HunspellDeferred& next = d->queue.front();
-        const std::int8_t answer =
-            all ? wait_for(d, next.answer) : next.answer->load(std::memory_order_acquire);
+        const std::int8_t answer = all ? wait_for(d, next.answer) : settled(d, next.answer);
         if (answer == pending) return 0;
         std::fwrite(next.before.data(), 1, next.before.size(), d->report);
         d->current = std::move(next);
@@ -441,5 +537,19 @@ int hunspell_next_unknown(HunspellDictionary* d, bool all, HunspellUnknown* unkn
     write_tail(d);
     return 0;
 }
+
+}  // namespace spelvane
+
+namespace spelvane {
+
+int hunspell_unanswered(const HunspellDictionary* d) {
+    return d->unanswered.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+int hunspell_report_lost(const HunspellDictionary* d) { return d->report_lost ? 1 : 0; }
+
+void hunspell_fail_step(int n) { countdown.store(n, std::memory_order_relaxed); }
+
+int hunspell_failure_pending() { return countdown.load(std::memory_order_relaxed) > 0 ? 1 : 0; }
 
 }  // namespace spelvane
