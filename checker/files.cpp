@@ -395,6 +395,10 @@ ReplaceStart files_begin_replace(Replacement* r, const char* target) {
     return ReplaceStart::cannot_lock;
 }
 
+void files_replace_by_rename(Replacement* r) {
+    if (r->writing == Writing::in_place) r->writing = Writing::replace;
+}
+
 int files_open_replace(Replacement* r) {
     if (r->writing == Writing::in_place) {
         r->stream = std::tmpfile();  // only a buffer: it is copied over the target

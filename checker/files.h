@@ -71,6 +71,10 @@ enum class ReplaceStart { ready, cannot_write, cannot_lock };
 // the commit or the abandon, so that a second run waits, and checks that it can be written.
 // Creates nothing. After any result, files_abandon_replace may be called.
 ReplaceStart files_begin_replace(Replacement* r, const char* target);
+// Makes a replacement that would overwrite a file of several names in place replace this name
+// by a new file instead, so that the other names keep the old content: for a file that other
+// runs may have mapped into memory, which must never change under them.
+void files_replace_by_rename(Replacement* r);
 // Creates the temporary file of the new content (unnamed where the platform allows; a
 // named one is removed on TERM, INT and HUP), or opens the target for direct writing.
 // 1, or 0 when it cannot be had.

@@ -25,6 +25,8 @@ int image_run(const Options& /*options*/, Run& run) {
         files_abandon_replace(&replacement);
         return driver_fail(run, driver_refusal(start, "could not open list image %s \n"), name, -2);
     }
+    // A check run may have the old image mapped: it must never change under it.
+    files_replace_by_rename(&replacement);
     std::printf("\nwriting list image %s ...\n", name);
     if (files_open_replace(&replacement) == 0 ||
         library_image_write(run.main_list, replacement.stream) == 0) {
