@@ -98,6 +98,27 @@ bool find(const char* name, Replacement* r) {
     return true;
 }
 
+// The last part of the path.
+std::string base_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the file is one that the replacement must never write.
+bool forbidden(const Replacement& r, const struct stat& st) {
+    if (r.forbidden == nullptr) return false;
+    for (const FileIdentity& f : *r.forbidden)
+        if (f.device == st.st_dev && f.inode == st.st_ino) return true;
+    return false;
+}
+
+// Whether the name in the target's directory leads (links followed) to a forbidden file.
+bool leads_to_forbidden(const Replacement& r) {
+    struct stat st;
+    return r.directory >= 0 && ::fstatat(r.directory, r.base.c_str(), &st, 0) == 0 &&
+           forbidden(r, st);
+}
+
 bool writable(const Replacement& r) {
     if (r.existed && ::access(r.target.c_str(), W_OK) != 0) return false;
     return r.writing != Writing::replace ||
@@ -262,10 +283,11 @@ bool name_unnamed(Replacement* r, int fd) {
         fill_random(r->temporary);
         char proc[64];
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-        if (::linkat(AT_FDCWD, proc, AT_FDCWD, r->temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        const std::string base = base_of(r->temporary);
+        if (::linkat(AT_FDCWD, proc, r->directory, base.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno == EEXIST) continue;
-        if (::linkat(fd, "", AT_FDCWD, r->temporary.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (::linkat(fd, "", r->directory, base.c_str(), AT_EMPTY_PATH) == 0) return true;
         if (errno != EEXIST) break;
     }
     unguard();
@@ -279,14 +301,16 @@ bool rename_into_place(Replacement* r) {
     const int fd = ::fileno(r->stream);
     if (!finish(*r, fd)) return false;
     if (r->temporary.empty() && !name_unnamed(r, fd)) return false;
-    if (std::rename(r->temporary.c_str(), r->target.c_str()) != 0) return false;
+    // The last look at what the name leads to: a link put there meanwhile that points at an
+    // input would only be replaced itself, but a run that meets one refuses all the same.
+    if (leads_to_forbidden(*r)) return false;
+    if (::renameat(r->directory, base_of(r->temporary).c_str(), r->directory, r->base.c_str()) !=
+        0) {
+        return false;
+    }
     unguard();
     r->temporary.clear();
-    const int dir = ::open(directory_of(r->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);  // the rename itself reaches the disk
-        ::close(dir);
-    }
+    (void)::fsync(r->directory);  // the rename itself reaches the disk
     return true;
 }
 
@@ -296,8 +320,16 @@ bool copy_in_place(Replacement* r) {
     const int from = ::fileno(r->stream);
     struct stat st;
     if (::fstat(from, &st) != 0) return false;
-    const int to = ::open(r->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // The file written is the one locked, and no input, whatever the names lead to now.
+    const int to =
+        ::openat(r->directory, r->base.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (to < 0) return false;
+    struct stat now;
+    if (::fstat(to, &now) != 0 || forbidden(*r, now) || !r->has_locked ||
+        now.st_dev != r->locked.device || now.st_ino != r->locked.inode) {
+        ::close(to);
+        return false;
+    }
 #ifdef FALLOC_FL_KEEP_SIZE
     if (st.st_size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
@@ -317,6 +349,8 @@ void release(Replacement* r) {
     r->temporary.clear();
     if (r->lock >= 0) ::close(r->lock);
     r->lock = -1;
+    if (r->directory >= 0) ::close(r->directory);
+    r->directory = -1;
 }
 
 }  // namespace
@@ -377,17 +411,38 @@ int files_identical(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.inode == b.inode ? 1 : 0;
 }
 
-ReplaceStart files_begin_replace(Replacement* r, const char* target) {
-    *r = Replacement{nullptr, target,         std::string(), Writing::replace, false, 0, 0, 0,
-                     -1,      FileIdentity{}, false};
+namespace {
+
+// Where a begun replacement stands: the target's directory is opened, and a target that is a
+// forbidden file is refused.
+ReplaceStart settle(Replacement* r, const char* name) {
+    struct stat st;
+    if ((::stat(name, &st) == 0 && forbidden(*r, st)) ||
+        (::stat(r->target.c_str(), &st) == 0 && forbidden(*r, st))) {
+        return ReplaceStart::is_input;
+    }
+    if (r->writing == Writing::direct) return ReplaceStart::ready;
+    r->directory = ::open(directory_of(r->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (r->directory < 0) return ReplaceStart::cannot_write;
+    r->base = base_of(r->target);
+    return leads_to_forbidden(*r) ? ReplaceStart::is_input : ReplaceStart::ready;
+}
+
+}  // namespace
+
+ReplaceStart files_begin_replace(Replacement* r, const char* target,
+                                 const std::vector<FileIdentity>* forbidden) {
+    *r = Replacement{nullptr, target, std::string(), Writing::replace, false,
+                     0,       0,      0,             -1,               FileIdentity{},
+                     false,   -1,     std::string(), forbidden};
     // Each stale lock means another run put its result in place meanwhile; the bound only
     // guards against a name that changes without end.
     constexpr int attempts = 1000;
     for (int i = 0; i < attempts; ++i) {
         if (!find(target, r) || !writable(*r)) return ReplaceStart::cannot_write;
-        if (r->writing == Writing::direct) return ReplaceStart::ready;  // nothing is replaced
+        if (r->writing == Writing::direct) return settle(r, target);  // nothing is replaced
         switch (lock(target, r)) {
-            case Locking::held: return ReplaceStart::ready;
+            case Locking::held: return settle(r, target);
             case Locking::stale: continue;
             case Locking::failed: return ReplaceStart::cannot_lock;
         }
@@ -406,14 +461,17 @@ int files_open_replace(Replacement* r) {
     }
     int fd = -1;
     if (r->writing == Writing::direct) {
+        // Emptied only once it is known to be no input.
+        fd = ::open(r->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         struct stat st;
-        const bool regular = ::stat(r->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        fd = ::open(r->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (regular ? O_TRUNC : 0));
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || forbidden(*r, st) ||
+                        (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0))) {
+            ::close(fd);
+            fd = -1;
+        }
     } else {
 #ifdef O_TMPFILE
-        if (!named_only) {
-            fd = ::open(directory_of(r->target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        }
+        if (!named_only) fd = ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #endif
         if (fd < 0) fd = make_named(r);
     }

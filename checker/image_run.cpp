@@ -20,9 +20,13 @@ int image_run(const Options& /*options*/, Run& run) {
         }
     }
     Replacement replacement;
-    if (const ReplaceStart start = files_begin_replace(&replacement, name);
+    if (const ReplaceStart start = files_begin_replace(&replacement, name, &run.inputs);
         start != ReplaceStart::ready) {
         files_abandon_replace(&replacement);
+        if (start == ReplaceStart::is_input) {
+            return driver_fail(run, "list image %s is a word list of the run; aborting...\n",
+                               name, -1);
+        }
         return driver_fail(run, driver_refusal(start, "could not open list image %s \n"), name, -2);
     }
     // A check run may have the old image mapped: it must never change under it.

@@ -9,10 +9,7 @@ timeout 20 "$SPELVANE" -c -n text.tex -d ./plain >.stdout 2>.stderr </dev/null &
 pid=$!
 # The open of the FIFO for writing returns once the run opens it as its text: by then the
 # dictionary has opened.
-exec 3>text.tex
-rm plain.aff plain.dic
-printf 'Ein Wort Fehler.\n' >&3
-exec 3>&-
+timeout 20 bash -c "exec 3>text.tex; rm plain.aff plain.dic; printf 'Ein Wort Fehler.\n' >&3"
 wait "$pid"
 status=$?
 expect_run 0 "${banner}(./plain)(text.tex(Spelvane.inf)start parsing...\n1:10:fehler\n)\n"

@@ -14,10 +14,8 @@ timeout 20 "$SPELVANE" -c -n -P -u text.tex img.svi >.stdout 2>.stderr </dev/nul
 pid=$!
 # The open of the FIFO for writing returns once the run opens its text: by then the image is
 # mapped.
-exec 3>text.tex
-"$SPELVANE" -b img.svi small.twl >/dev/null </dev/null || fail "the second image was not made"
-printf 'alpha beta\n' >&3
-exec 3>&-
+timeout 20 bash -c 'exec 3>text.tex; "$1" -b img.svi small.twl >/dev/null </dev/null &&
+                   printf "alpha beta\n" >&3' _ "$SPELVANE" || fail "the second image was not made"
 wait "$pid"
 status=$?
 expect_run 0 "${banner}(img.svi)(text.tex(Spelvane.inf)start parsing...\n1:7:beta\n)\n"
