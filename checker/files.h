@@ -117,6 +117,13 @@ int files_bytes(std::FILE* stream, const unsigned char* head, std::size_t head_s
 // Releases what files_bytes took.
 void files_release_bytes(FileBytes* bytes);
 
+// A list with several names is written in place after its new content has been written beside
+// it as a finished copy. For a list just opened (the stream, under its name): when a run was
+// killed while it copied that copy over the list, completes the copy, waiting for the lock of
+// a run that still writes. 1 when it completed one, 0 when there was none, -1 when there was
+// one that could not be completed (the list may then be cut).
+int files_complete_copy(std::FILE* stream, const char* name);
+
 // Tests only: 1 makes every replacement use a named temporary file, as on platforms
 // without unnamed ones; 0 restores the default.
 void files_use_named_temporaries(int on);

@@ -45,7 +45,7 @@ int merge_run(const Options& options, Run& run) {
     // a second merge into it waits and then merges into this one's result.
     Replacement out;
     const ReplaceStart start = files_begin_replace(&out, result);
-    std::FILE* f = files_open(first);
+    std::FILE* f = driver_open_list(first, first);
     if (f == nullptr) return refuse(run, &out, "could not open word list file %s \n", first, -2);
     std::printf("(%s", first);
     // The result usually replaces this very list: if it cannot be read whole, write nothing.
