@@ -5,8 +5,8 @@
 #include "files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -371,7 +371,8 @@ bool write_finished_copy(Replacement* r, int from, off_t size, const struct stat
     };
     bool named = false;
 #ifdef O_TMPFILE
-    const int fd = named_only ? -1 : ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int fd =
+        named_only ? -1 : ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char proc[64];
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
@@ -537,9 +538,20 @@ ReplaceStart settle(Replacement* r, const char* name) {
 
 ReplaceStart files_begin_replace(Replacement* r, const char* target,
                                  const std::vector<FileIdentity>* forbidden) {
-    *r = Replacement{nullptr, target, std::string(), Writing::replace, false,
-                     0,       0,      0,             -1,               FileIdentity{},
-                     false,   -1,     std::string(), forbidden};
+    *r = Replacement{.stream = nullptr,
+                     .target = target,
+                     .temporary = std::string(),
+                     .writing = Writing::replace,
+                     .existed = false,
+                     .owner = 0,
+                     .group = 0,
+                     .bits = 0,
+                     .lock = -1,
+                     .locked = FileIdentity{},
+                     .has_locked = false,
+                     .directory = -1,
+                     .base = std::string(),
+                     .forbidden = forbidden};
     // Each stale lock means another run put its result in place meanwhile; the bound only
     // guards against a name that changes without end.
     constexpr int attempts = 1000;

@@ -237,6 +237,8 @@ void work(HunspellDictionary* d, unsigned worker) {
             }
         }
         held.lock();
+        // The job joins not_asked before its answer says so: the main thread finds it there.
+        std::atomic<std::int8_t>* const where = job.answer;
         if (answer == not_asked) {
             try {
                 d->not_asked.push_back(std::move(job));
@@ -244,11 +246,8 @@ void work(HunspellDictionary* d, unsigned worker) {
                 answer = 0;  // reported as unknown, and the run fails
                 d->unanswered.store(true, std::memory_order_relaxed);
             }
-            if (answer == 0) job.answer->store(answer, std::memory_order_release);
-            else d->not_asked.back().answer->store(answer, std::memory_order_release);
-        } else {
-            job.answer->store(answer, std::memory_order_release);
         }
+        where->store(answer, std::memory_order_release);
         if (d->waiting) d->answered.notify_all();
     }
     held.unlock();

@@ -24,8 +24,8 @@ int image_run(const Options& /*options*/, Run& run) {
         start != ReplaceStart::ready) {
         files_abandon_replace(&replacement);
         if (start == ReplaceStart::is_input) {
-            return driver_fail(run, "list image %s is a word list of the run; aborting...\n",
-                               name, -1);
+            return driver_fail(run, "list image %s is a word list of the run; aborting...\n", name,
+                               -1);
         }
         return driver_fail(run, driver_refusal(start, "could not open list image %s \n"), name, -2);
     }
