@@ -207,8 +207,9 @@ bool make_copy(HunspellDictionary* d, Hunhandle** h, iconv_t* to) {
 }
 
 // A worker opens its own copy of the dictionary when the first job comes (a text with no word
-// to ask costs no reading of it) and answers jobs until it is told to stop. A job it cannot
-// answer (no copy, memory that runs out) goes to the main thread, which asks it itself.
+// to ask costs no reading of it) and answers jobs until it is told to stop. One that cannot
+// make its copy ends at once and leaves the jobs to the others, or to the main thread when no
+// worker has a copy; a job it cannot answer (memory that runs out) goes to the main thread.
 void work(HunspellDictionary* d, unsigned worker) {
     std::unique_lock<std::mutex> held(d->lock);
     d->work.wait(held, [d] { return d->stopping || !d->jobs.empty(); });
@@ -216,11 +217,16 @@ void work(HunspellDictionary* d, unsigned worker) {
     held.unlock();
     Hunhandle* h = nullptr;
     iconv_t to = no_conversion;
-    make_copy(d, &h, &to);
+    const bool copied = make_copy(d, &h, &to);
     kept[worker] = h;
     std::string converted;
     held.lock();
     ++d->loaded;
+    if (!copied) {
+        if (d->waiting) d->answered.notify_all();
+        return;
+    }
+    ++d->serving;
     for (;;) {
         d->work.wait(held, [d] { return d->stopping || !d->jobs.empty(); });
         if (d->jobs.empty()) break;
@@ -228,13 +234,11 @@ void work(HunspellDictionary* d, unsigned worker) {
         d->jobs.pop_front();
         held.unlock();
         std::int8_t answer = not_asked;
-        if (h != nullptr) {
-            try {
-                may_fail();
-                answer = spell(h, to, job.text, converted);
-            } catch (const std::exception&) {
-                answer = not_asked;
-            }
+        try {
+            may_fail();
+            answer = spell(h, to, job.text, converted);
+        } catch (const std::exception&) {
+            answer = not_asked;
         }
         held.lock();
         // The job joins not_asked before its answer says so: the main thread finds it there.
@@ -256,12 +260,7 @@ void work(HunspellDictionary* d, unsigned worker) {
 
 // The main thread asks the words that a worker could not, with a copy of its own, made once.
 // A word that it cannot ask either is reported as unknown, and the run fails.
-void ask_here(HunspellDictionary* d) {
-    std::deque<HunspellJob> jobs;
-    {
-        const std::lock_guard<std::mutex> guard(d->lock);
-        jobs.swap(d->not_asked);
-    }
+void ask_jobs(HunspellDictionary* d, std::deque<HunspellJob>& jobs) {
     for (HunspellJob& job : jobs) {
         std::int8_t answer = 0;
         if (!d->own_tried) {
@@ -278,6 +277,15 @@ void ask_here(HunspellDictionary* d) {
         }
         job.answer->store(answer, std::memory_order_release);
     }
+}
+
+void ask_here(HunspellDictionary* d) {
+    {
+        const std::lock_guard<std::mutex> guard(d->lock);
+        d->asking.swap(d->not_asked);
+    }
+    ask_jobs(d, d->asking);
+    d->asking.clear();
 }
 
 // The answer, once the main thread has asked what a worker could not.
@@ -367,15 +375,25 @@ std::int8_t wait_for(HunspellDictionary* d, const std::atomic<std::int8_t>* answ
     std::int8_t a = settled(d, answer);
     if (a != pending) return a;
     hand_over(d);
-    std::unique_lock<std::mutex> held(d->lock);
-    d->waiting = true;
-    d->answered.wait(held, [&] {
-        a = answer->load(std::memory_order_acquire);
-        return a != pending;
-    });
-    d->waiting = false;
-    held.unlock();
-    return settled(d, answer);
+    for (;;) {
+        std::unique_lock<std::mutex> held(d->lock);
+        d->waiting = true;
+        // No worker has a copy of the dictionary: the main thread asks the waiting jobs.
+        bool orphaned = false;
+        d->answered.wait(held, [&] {
+            a = answer->load(std::memory_order_acquire);
+            orphaned =
+                a == pending && d->serving == 0 && d->loaded == static_cast<int>(d->workers.size());
+            return a != pending || orphaned;
+        });
+        d->waiting = false;
+        if (orphaned) d->asking.swap(d->jobs);
+        held.unlock();
+        ask_jobs(d, d->asking);
+        d->asking.clear();
+        a = settled(d, answer);
+        if (a != pending) return a;
+    }
 }
 
 void write_tail(HunspellDictionary* d) {
@@ -445,6 +463,7 @@ int hunspell_open(HunspellDictionary* d, const char* name, const char* spell) {
     const unsigned cores = usable_cores();
     d->worker_limit = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, most_workers);
     d->loaded = 0;
+    d->serving = 0;
     if (!start_worker(d)) {
         std::fclose(d->queue_stream);
         d->queue_stream = nullptr;

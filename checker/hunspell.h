@@ -70,10 +70,13 @@ struct HunspellDictionary {
     std::mutex creating;  // libhunspell's set-up and release run one at a time
     std::vector<std::thread> workers;  // started one by one while they fall behind
     unsigned worker_limit;
-    int loaded;  // workers that have read their copy of the dictionary (guarded by lock)
+    int loaded;   // workers that have read their copy of the dictionary (guarded by lock)
+    int serving;  // of those, the ones that have a copy and answer (guarded by lock)
     int opened;  // workers that opened their copy; -1 for one that could not
 
     std::deque<HunspellJob> not_asked;  // jobs a worker could not answer (guarded by lock)
+    // The jobs the main thread asks itself; made with the record, as a new deque needs memory.
+    std::deque<HunspellJob> asking;
     // The main thread's own copy for those, made when the first comes; null when it could not
     // be made.
     Hunhandle* own = nullptr;
