@@ -105,6 +105,43 @@ int snapshot(const std::string& name) {
     return to;
 }
 
+// The first and the last entry of the .dic that is a plain word, letters alone, without flags
+// or fields: any sound copy of the dictionary knows them as they stand.
+std::vector<std::string> plain_entries(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+    const auto plain = [](std::string_view line) {
+        if (line.empty()) return false;
+        for (const char ch : line) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80)) return false;
+        }
+        return true;
+    };
+    std::string first;
+    std::string last;
+    for (std::size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();) {
+        const std::size_t start = at + 1;
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (plain(line)) (first.empty() ? first : last).assign(line);
+        at = end;
+    }
+    std::vector<std::string> samples;
+    if (!first.empty()) samples.push_back(first);
+    if (!last.empty()) samples.push_back(last);
+    return samples;
+}
+
 std::string path_of(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 void close_files(HunspellDictionary* d) {
@@ -190,13 +227,24 @@ bool make_copy(HunspellDictionary* d, Hunhandle** h, iconv_t* to) {
     *h = nullptr;
     *to = no_conversion;
     try {
-        const std::lock_guard<std::mutex> guard(d->creating);
-        may_fail();
-        *h = Hunspell_create(d->aff.c_str(), d->dic.c_str());
-    } catch (const std::exception&) {
-        return false;  // libhunspell's own allocations throw
+        {
+            const std::lock_guard<std::mutex> guard(d->creating);
+            may_fail();
+            *h = Hunspell_create(d->aff.c_str(), d->dic.c_str());
+        }
+        if (*h == nullptr) return false;
+        // libhunspell drops its word table without a word when memory runs out while it reads
+        // it: such a copy does not know the plain words of its own .dic.
+        for (const std::string& w : d->samples)
+            if (Hunspell_spell(*h, w.c_str()) == 0) throw std::bad_alloc();
+    } catch (const std::exception&) {  // libhunspell's own allocations throw too
+        if (*h != nullptr) {
+            const std::lock_guard<std::mutex> guard(d->creating);
+            Hunspell_destroy(*h);
+            *h = nullptr;
+        }
+        return false;
     }
-    if (*h == nullptr) return false;
     if (d->utf8_dictionary) return true;
     *to = iconv_open(d->encoding.c_str(), "UTF-8");
     if (*to != no_conversion) return true;
@@ -439,6 +487,7 @@ int hunspell_open(HunspellDictionary* d, const char* name, const char* spell) {
     try {
         if (!find_dictionary(d, name, spell)) return 0;
         d->encoding = encoding_of(d->aff);
+        d->samples = plain_entries(d->files[1]);
     } catch (const std::bad_alloc&) {
         close_files(d);
         return 0;

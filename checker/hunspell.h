@@ -51,6 +51,8 @@ struct HunspellDictionary {
     std::string aff;
     std::string dic;
     std::string encoding;  // as its .aff file names it
+    // Plain words of its .dic that every sound copy knows: a copy that does not is dropped.
+    std::vector<std::string> samples;
     bool utf8_dictionary;
     // The answer on each word as written: -1 while a worker asks, 0 unknown, 1 known. A deque,
     // so that an answer never moves while a worker writes it.
