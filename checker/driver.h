@@ -11,6 +11,7 @@
 #include "files.h"
 #include "library.h"
 #include "library_image.h"
+#include "parse.h"
 
 namespace spelvane {
 
@@ -106,6 +107,6 @@ void write_statistics(Library* lib);
 
 // Lower-cases a word in place with the program's own tolower, up to its terminating NUL;
 // returns its length.
-std::size_t lowercase(char* word);
+std::size_t lowercase(const Scanner& s, char* word);
 
 }  // namespace spelvane

@@ -13,13 +13,14 @@ namespace {
 const char* file_name = nullptr;
 std::int64_t lines_written = 0;
 ReportBefore before_each = nullptr;
+void* before_data = nullptr;
 
 // Lets the lines that wait go out; the lines they make do not call it again.
 void let_waiting_lines_out() {
     if (before_each == nullptr) return;
     const ReportBefore before = before_each;
     before_each = nullptr;
-    before();
+    before(before_data);
     before_each = before;
 }
 
@@ -126,7 +127,10 @@ void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     put_line(stream, line, column, word, std::strlen(word));
 }
 
-void report_before_each(ReportBefore before) { before_each = before; }
+void report_before_each(ReportBefore before, void* data) {
+    before_each = before;
+    before_data = data;
+}
 
 void report_begin(const char* name) {
     file_name = name;

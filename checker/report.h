@@ -17,10 +17,11 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
 // piece without a format to read.
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word);
 
-// A function called before each report line is written, so that lines waiting elsewhere go out
-// first, in their order; null for none. It is not called for the lines that it writes itself.
-using ReportBefore = void (*)();
-void report_before_each(ReportBefore before);
+// A function called with `data` before each report line is written, so that lines waiting
+// elsewhere go out first, in their order; null for none. It is not called for the lines that
+// it writes itself.
+using ReportBefore = void (*)(void* data);
+void report_before_each(ReportBefore before, void* data);
 
 // Starts a run's report: the lines that follow begin with the name and a colon, or with
 // nothing for null; the count starts at 0. The name is kept, not copied: it must live as long
