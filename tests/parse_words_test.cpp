@@ -99,4 +99,62 @@ TEST(Words, LetterRunsOfAnyLengthAndLetterSet) {
     });
 }
 
+// Two scanners in one process, each on its own info file and text, asked for their words in
+// turns: each hands out the words and writes the report lines that it gives alone, as its
+// state is its own (tables, stack, positions, the reader's buffer, the LaTeX layer's state).
+TEST(Words, TwoScannersInTurnsGiveTheWordsAndReportsOfTwoRuns) {
+    const std::string latex_info =
+        "skipped_math yes\ncommand_arguments \\cite:op\ncommand_arguments \\footnote:P\n"
+        "abbreviation e.g.\nunclosed_environments report\nskipped_environment verbatim\n"
+        "active |1\na \\|a@\n";
+    const std::string plain_info = "letter \xe4\ncapsmall \xc4\xe4\nskipped_command \\relax\n";
+    std::string latex_text, plain_text;
+    for (int i = 0; i < 40; ++i) {
+        latex_text +=
+            "See e.g. the $x+y$ proof\\cite[p.~3]{key} of M|archen , here.Now "
+            "\\footnote{A note. with end} words}\n";
+        plain_text +=
+            "Ein \xc4rger ist fo\\relax o und ein Satz . klein} weiter {{ auf "
+            "Zeile " +
+            std::to_string(i) + "\n";
+    }
+    latex_text += "\\begin{verbatim} left open";
+    const Scan latex_alone = scan(latex_info, latex_text);
+    const Scan plain_alone = scan(plain_info, plain_text);
+    ASSERT_FALSE(latex_alone.report.empty());
+    ASSERT_FALSE(plain_alone.report.empty());
+
+    Console console = begin_console();
+    Streams a = set_up(latex_info, latex_text);
+    Streams b = set_up(plain_info, plain_text);
+    Scan latex_turns, plain_turns;
+    int sentence_a = 0;
+    int sentence_b = 0;
+    bool a_open = true;
+    bool b_open = true;
+    while (a_open || b_open) {
+        if (a_open) {
+            char* word = spelvane::next_word(*a.scanner, &sentence_a);
+            a_open = word != nullptr;
+            if (a_open) take_word(latex_turns, *a.scanner, word, sentence_a);
+        }
+        if (b_open) {
+            char* word = spelvane::next_word(*b.scanner, &sentence_b);
+            b_open = word != nullptr;
+            if (b_open) take_word(plain_turns, *b.scanner, word, sentence_b);
+        }
+    }
+    end_console(console);
+    latex_turns.report = contents_of(a.report);
+    plain_turns.report = contents_of(b.report);
+    tear_down(a);
+    tear_down(b);
+    EXPECT_EQ(latex_alone.words, latex_turns.words);
+    EXPECT_EQ(latex_alone.sentence_starts, latex_turns.sentence_starts);
+    EXPECT_EQ(latex_alone.report, latex_turns.report);
+    EXPECT_EQ(plain_alone.words, plain_turns.words);
+    EXPECT_EQ(plain_alone.sentence_starts, plain_turns.sentence_starts);
+    EXPECT_EQ(plain_alone.report, plain_turns.report);
+}
+
 }  // namespace
