@@ -32,7 +32,7 @@ void fetch_word(const MainList& list, const LibraryKey& k) {
 void answer(WaitingWords& w, const WaitingWord& word, unsigned char tag) {
     if (word.kind == WaitKind::capital) {
         // The message text stays byte for byte as it is.
-        report_line(w.report, word.line, word.column,
+        report_line(*w.lines, w.report, word.line, word.column,
                     "capital letter expected after presumed end of sentence");
         return;
     }
@@ -44,7 +44,7 @@ void answer(WaitingWords& w, const WaitingWord& word, unsigned char tag) {
     if (w.found_not != nullptr && library_enter_entry(w.found_not, word.text.data(), 1) == 0) {
         w.collected = false;
     }
-    report_word(w.report, word.line, word.column, word.text.data());
+    report_word(*w.lines, w.report, word.line, word.column, word.text.data());
 }
 
 void answer_first(WaitingWords& w) {
@@ -69,11 +69,12 @@ void recent_answer_waiting(RecentWords& r, std::uint32_t hash, unsigned char wai
 }
 
 void waiting_begin(WaitingWords& w, const MainList& list, RecentWords* recent, Library* found_not,
-                   std::FILE* report, const Scanner* scanner) {
+                   std::FILE* report, Report* lines, const Scanner* scanner) {
     w.list = list;
     w.recent = recent;
     w.found_not = found_not;
     w.report = report;
+    w.lines = lines;
     w.scanner = scanner;
     w.first = 0;
     w.count = 0;

@@ -14,6 +14,7 @@
 #include "library.h"
 #include "library_image.h"
 #include "parse.h"
+#include "report.h"
 
 namespace spelvane {
 
@@ -141,6 +142,7 @@ struct WaitingWords {
     RecentWords* recent;
     Library* found_not;  // the output word list, or null with -n
     std::FILE* report;
+    Report* lines;           // the run's report record
     const Scanner* scanner;  // whose tolower lower-cases the words
     std::array<WaitingWord, waiting_depth> ring;
     std::size_t first;
@@ -151,7 +153,7 @@ struct WaitingWords {
 
 // An empty queue of a run.
 void waiting_begin(WaitingWords& w, const MainList& list, RecentWords* recent, Library* found_not,
-                   std::FILE* report, const Scanner* scanner);
+                   std::FILE* report, Report* lines, const Scanner* scanner);
 // Room for one more: the first waiting word is answered when the queue is full.
 void waiting_make_room(WaitingWords& w);
 // The tag of the place that the next word will take, never 0; waiting_make_room comes first.

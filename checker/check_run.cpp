@@ -71,15 +71,15 @@ int refuse_to_overwrite_inputs(const Options& options, Run& run) {
 // Reports the deferred words that the dictionary did not know, in the order of the text, with
 // the report text between them; with `all`, every one. False when one of them could not be
 // collected.
-bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
-                     bool all) {
+bool report_deferred(Report& lines, HunspellDictionary* dictionary, Library* found_not,
+                     std::FILE* report, bool all) {
     bool collected = true;
     HunspellUnknown unknown;
     while (hunspell_next_unknown(dictionary, all, &unknown) != 0) {
         if (found_not != nullptr && library_enter_entry(found_not, unknown.word, 1) == 0) {
             collected = false;
         }
-        report_line(report, unknown.line, unknown.column, "%s", unknown.word);
+        report_line(lines, report, unknown.line, unknown.column, "%s", unknown.word);
     }
     return collected;
 }
@@ -114,6 +114,7 @@ struct CheckRun {
     Library* found_not;              // the output word list, or null with -n
     std::FILE* report;               // the report itself
     std::FILE* report_to;            // where report lines go: with -d, the dictionary's queue
+    Report* lines;                   // the run's report record
     bool collected;                  // false once an unknown word could not be collected
     RecentWords recent;
     WaitingWords waiting;
@@ -141,13 +142,14 @@ void ask_dictionary(CheckRun& c, char* word, const char* as_written) {
         hunspell_answer(c.dictionary, as_written, word, s.zeilennummer, s.kolonnennummer, may_pass);
     if (answer == HunspellAnswer::known) return;
     if (answer == HunspellAnswer::deferred) {
-        if (!report_deferred(c.dictionary, c.found_not, c.report, false)) c.collected = false;
+        if (!report_deferred(*c.lines, c.dictionary, c.found_not, c.report, false))
+            c.collected = false;
         return;
     }
     if (c.found_not != nullptr && library_enter_entry(c.found_not, word, 1) == 0) {
         c.collected = false;
     }
-    report_word(c.report_to, s.zeilennummer, s.kolonnennummer, word);
+    report_word(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer, word);
 }
 
 // The main loop: every word of the text is looked up in the word lists (the run's image when
@@ -159,9 +161,9 @@ bool check_words(CheckRun& c) {
     Scanner& s = *c.scanner;
     const Options& options = *c.options;
     WaitingWords& queue = c.waiting;
-    waiting_begin(queue, c.list, &c.recent, c.found_not, c.report_to, &s);
+    waiting_begin(queue, c.list, &c.recent, c.found_not, c.report_to, c.lines, &s);
     const bool asking = c.dictionary != nullptr;
-    if (!asking) report_before_each(answer_waiting_words, &queue);
+    if (!asking) report_before_each(*c.lines, answer_waiting_words, &queue);
     c.collected = true;
     std::array<char, sizeof(Scanner::wortbuffer)> as_written;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
@@ -171,7 +173,7 @@ bool check_words(CheckRun& c) {
             if (check_first_char(s, word) == 0) {
                 if (asking) {
                     // The message text stays byte for byte as it is.
-                    report_line(c.report_to, s.zeilennummer, s.kolonnennummer,
+                    report_line(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer,
                                 "capital letter expected after presumed end of sentence");
                 } else {
                     waiting_add_capital_message(queue, s.zeilennummer, s.kolonnennummer);
@@ -210,17 +212,18 @@ bool check_words(CheckRun& c) {
         ask_dictionary(c, word, as_written.data());
     }
     if (asking) {
-        if (!report_deferred(c.dictionary, c.found_not, c.report, true)) c.collected = false;
+        if (!report_deferred(*c.lines, c.dictionary, c.found_not, c.report, true))
+            c.collected = false;
         return c.collected;
     }
     waiting_answer_all(queue);
-    report_before_each(nullptr, nullptr);
+    report_before_each(*c.lines, nullptr, nullptr);
     return c.collected && queue.collected;
 }
 
 // The run from the opening of the text to the written output word list; the exit status.
 // Every way out releases what the run holds through its owners.
-int check_text(const Options& options, Run& run) {
+int check_text(const Options& options, Run& run, Report& lines) {
     if (const int status = refuse_to_overwrite_inputs(options, run); status != 0) return status;
     HunspellDictionary dictionary_store;
     HunspellDictionary* dictionary = nullptr;
@@ -279,6 +282,7 @@ int check_text(const Options& options, Run& run) {
         return 1;
     }
     scanner->punctuation_check = options.punctuation_check ? 1 : 0;
+    scanner->report = &lines;
     std::printf(")");
 
     ListOwner found_not;
@@ -298,6 +302,7 @@ int check_text(const Options& options, Run& run) {
     check->found_not = found_not.get();
     check->report = report;
     check->report_to = report_to;
+    check->lines = &lines;
     const bool collected = check_words(*check);
 
     // A text that could not be read to its end gives no word list: it would replace an older
@@ -352,10 +357,11 @@ int check_text(const Options& options, Run& run) {
 }  // namespace
 
 int check_run(const Options& options, Run& run) {
-    report_begin(options.file_names ? run.text_name : nullptr);
-    const int status = check_text(options, run);
+    Report lines{};
+    report_begin(lines, options.file_names ? run.text_name : nullptr);
+    const int status = check_text(options, run, lines);
     // -e turns only a success into 2: a failure's status says more.
-    if (status == 0 && options.report_status && report_count() > 0) return 2;
+    if (status == 0 && options.report_status && report_count(lines) > 0) return 2;
     return status;
 }
 

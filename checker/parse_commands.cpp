@@ -242,7 +242,7 @@ Step run_begin_mode(Scanner& s) {
 // The end of the text inside a skipped environment.
 Step unclosed_environment_at_end(Scanner& s) {
     if (s.latex.on && s.latex.report_unclosed_environments) {
-        report_line(s.outputfile, s.environment_line, s.environment_column,
+        report_line(*s.report, s.outputfile, s.environment_line, s.environment_column,
                     "unclosed environment %s%s", s.environment_name.data(),
                     s.environment_starred ? "*" : "");
     }
@@ -299,7 +299,7 @@ Step run_active_mode(Scanner& s) {
     consume(s);
     if (expansion == nullptr) {
         // The message text stays byte for byte as it is, with its two blanks.
-        report_line(s.outputfile, s.zeilennummer, s.actkolnummer,
+        report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
                     "active  %c with unknown parameter %c", active, parameter);
         return Step::again;
     }

@@ -385,6 +385,7 @@ int parser_init(Scanner& s, std::FILE* info, std::FILE* text, std::FILE* report)
     exit_parser(s);
     std::memset(&s, 0, sizeof s);
     s.outputfile = report;
+    s.report = &s.own_report;
     s.source = text;
     s.zeilennummer = 1;
     s.punctuation_check = 1;

@@ -449,7 +449,7 @@ void declare_short_verb(Scanner& s, bool declared) {
 
 void report_unclosed_argument(Scanner& s, const ArgumentState& state) {
     if (!state.command->reported) return;
-    report_line(s.outputfile, state.line, state.column, "unclosed argument of %s",
+    report_line(*s.report, s.outputfile, state.line, state.column, "unclosed argument of %s",
                 state.command->name);
 }
 
@@ -686,8 +686,9 @@ Step run_between_mode(Scanner& s) {
             if (current_is(s, Catcode::end_of_file)) {
                 // Never closed: like a skipped environment, the author must learn of it.
                 if (s.latex.report_unclosed_environments) {
-                    report_line(s.outputfile, s.latex.between.line, s.latex.between.column,
-                                "unclosed environment %s", s.latex.between.command->name);
+                    report_line(*s.report, s.outputfile, s.latex.between.line,
+                                s.latex.between.column, "unclosed environment %s",
+                                s.latex.between.command->name);
                 }
                 return Step::end_of_text;
             }
@@ -778,14 +779,15 @@ Step run_math_mode(Scanner& s) {
             case Catcode::comment: pass_comment(s); break;
             case Catcode::endofline:
                 if (paragraph_ends(s)) {
-                    report_line(s.outputfile, s.latex.math.line, s.latex.math.column,
+                    report_line(*s.report, s.outputfile, s.latex.math.line, s.latex.math.column,
                                 "unclosed math");
                     pop(s);
                     return Step::again;
                 }
                 break;
             case Catcode::end_of_file:
-                report_line(s.outputfile, s.latex.math.line, s.latex.math.column, "unclosed math");
+                report_line(*s.report, s.outputfile, s.latex.math.line, s.latex.math.column,
+                            "unclosed math");
                 return Step::end_of_text;
             case Catcode::begingroup:
             case Catcode::endgroup:

@@ -31,7 +31,8 @@ Step punctuation_step(Scanner& s) {
         s.latex.on ? latex_spaced_after_mark(s, &column) : is_spacing(s.actualtoken);
     // The message text stays byte for byte as it is: editors and scripts match it.
     if (!spaced && !abbreviated) {
-        report_line(s.outputfile, s.zeilennummer, column, "missing space after %c", mark);
+        report_line(*s.report, s.outputfile, s.zeilennummer, column, "missing space after %c",
+                    mark);
     }
     pop(s);
     return Step::again;
@@ -41,8 +42,8 @@ void check_extra_space(Scanner& s) {
     if (s.punctuation_check != 0 && is_one_of(s.punctuation_members, s.actualtoken.character) &&
         !(s.latex.on && latex_pardons_extra_space(s))) {
         // The message text stays byte for byte as it is.
-        report_line(s.outputfile, s.zeilennummer, s.actkolnummer, "extra space before %c",
-                    s.actualtoken.character);
+        report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
+                    "extra space before %c", s.actualtoken.character);
     }
 }
 

@@ -167,7 +167,7 @@ Step dispatch(Scanner& s) {
 // The message names the position of the word last begun; the stack starts afresh.
 void report_stack(Scanner& s, const char* message) {
     fold(s);
-    report_line(s.outputfile, s.zeilennummer, s.kolonnennummer, "%s", message);
+    report_line(*s.report, s.outputfile, s.zeilennummer, s.kolonnennummer, "%s", message);
     reset_stack(s);
 }
 
@@ -214,10 +214,12 @@ char* next_word(Scanner& s, int* new_sentence) {
                 if (s.write_pos < word_start) {
                     s.write_pos = word_start;
                     // Console lines; their texts stay byte for byte as they are.
-                    report_line(stdout, s.zeilennummer, s.kolonnennummer, "wortunderflow");
+                    report_line(*s.report, stdout, s.zeilennummer, s.kolonnennummer,
+                                "wortunderflow");
                 }
                 if (word_is_full(s)) {
-                    report_line(stdout, s.zeilennummer, s.kolonnennummer, "wortoverflow");
+                    report_line(*s.report, stdout, s.zeilennummer, s.kolonnennummer,
+                                "wortoverflow");
                     s.wortbuffer[word_end] = '\0';
                     if (cut_to_nothing(s)) continue;
                     return s.wortbuffer.data() + word_start;

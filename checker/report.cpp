@@ -10,18 +10,13 @@
 namespace spelvane {
 namespace {
 
-const char* file_name = nullptr;
-std::int64_t lines_written = 0;
-ReportBefore before_each = nullptr;
-void* before_data = nullptr;
-
 // Lets the lines that wait go out; the lines they make do not call it again.
-void let_waiting_lines_out() {
-    if (before_each == nullptr) return;
-    const ReportBefore before = before_each;
-    before_each = nullptr;
-    before(before_data);
-    before_each = before;
+void let_waiting_lines_out(Report& r) {
+    if (r.before == nullptr) return;
+    const ReportBefore before = r.before;
+    r.before = nullptr;
+    before(r.before_data);
+    r.before = before;
 }
 
 }  // namespace
@@ -69,10 +64,10 @@ char* put_number(char* end, std::int64_t value) {
 
 // Writes one report line with the given message, in one piece when it fits: the file name,
 // the two numbers with their colons in front of the message, the line end behind it.
-void put_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* message,
-              std::size_t length) {
-    if (file_name != nullptr) {
-        std::fputs(file_name, stream);
+void put_line(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
+              const char* message, std::size_t length) {
+    if (r.file_name != nullptr) {
+        std::fputs(r.file_name, stream);
         std::fputc(':', stream);
     }
     char buffer[1100];
@@ -91,14 +86,14 @@ void put_line(std::FILE* stream, std::int64_t line, std::int64_t column, const c
         write_bytes(message, length, stream);
         std::fputc('\n', stream);
     }
-    ++lines_written;
+    ++r.lines_written;
 }
 
 }  // namespace
 
-void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* format,
-                 ...) {
-    let_waiting_lines_out();
+void report_line(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
+                 const char* format, ...) {
+    let_waiting_lines_out(r);
     // The message is formatted once into a buffer; one that does not fit is written by the
     // stream itself.
     char message[512];
@@ -107,11 +102,11 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     const int n = std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (n >= 0 && static_cast<std::size_t>(n) < sizeof message) {
-        put_line(stream, line, column, message, static_cast<std::size_t>(n));
+        put_line(r, stream, line, column, message, static_cast<std::size_t>(n));
         return;
     }
-    if (file_name != nullptr) {
-        std::fputs(file_name, stream);
+    if (r.file_name != nullptr) {
+        std::fputs(r.file_name, stream);
         std::fputc(':', stream);
     }
     std::fprintf(stream, "%" PRId64 ":%" PRId64 ":", line, column);
@@ -119,24 +114,25 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     std::vfprintf(stream, format, args);
     va_end(args);
     std::fputc('\n', stream);
-    ++lines_written;
+    ++r.lines_written;
 }
 
-void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
-    let_waiting_lines_out();
-    put_line(stream, line, column, word, std::strlen(word));
+void report_word(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
+                 const char* word) {
+    let_waiting_lines_out(r);
+    put_line(r, stream, line, column, word, std::strlen(word));
 }
 
-void report_before_each(ReportBefore before, void* data) {
-    before_each = before;
-    before_data = data;
+void report_before_each(Report& r, ReportBefore before, void* data) {
+    r.before = before;
+    r.before_data = data;
 }
 
-void report_begin(const char* name) {
-    file_name = name;
-    lines_written = 0;
+void report_begin(Report& r, const char* name) {
+    r.file_name = name;
+    r.lines_written = 0;
 }
 
-std::int64_t report_count() { return lines_written; }
+std::int64_t report_count(const Report& r) { return r.lines_written; }
 
 }  // namespace spelvane

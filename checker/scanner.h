@@ -15,6 +15,7 @@
 #include "library.h"
 #include "parse.h"
 #include "parse_latex.h"
+#include "report.h"
 
 namespace spelvane {
 
@@ -150,6 +151,10 @@ struct Scanner {
     // The streams, kept from init_parser; the scanner closes neither.
     std::FILE* source;      // the text
     std::FILE* outputfile;  // the report
+    // The run's report record, which counts the lines and puts the file name in front: the
+    // scanner's own unless the caller names another after parser_init.
+    Report* report;
+    Report own_report;
     // The info file's tables, owned from parser_init to exit_parser.
     Library* skipped_com;
     Library* delimiter_com;

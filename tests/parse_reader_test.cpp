@@ -84,12 +84,12 @@ TEST(Reader, PositionsBeyondThirtyOneBitsDoNotWrap) {
     s.scanner->zeilenoffset = 2147483647;
     int new_sentence = 0;
     std::FILE* report = std::tmpfile();
-    spelvane::report_begin(nullptr);
+    spelvane::Report lines{};
     for (int i = 0; i < 2; ++i) {
         const char* word = spelvane::next_word(*s.scanner, &new_sentence);
         ASSERT_NE(nullptr, word);
-        spelvane::report_line(report, s.scanner->zeilennummer, s.scanner->kolonnennummer, "%s",
-                              word);
+        spelvane::report_line(lines, report, s.scanner->zeilennummer, s.scanner->kolonnennummer,
+                              "%s", word);
     }
     EXPECT_EQ("2147483648:2147483648:first\n2147483649:1:second\n", contents_of(report));
     std::fclose(report);
