@@ -1,12 +1,24 @@
-// The table of recent words and the queue of waiting words of a check run.
+// The table of recent words and the queue of waiting words of a check run, and the lower-casing
+// of a word that both the queue and the main loop use.
 #include "check_cache.h"
 
 #include <cassert>
 
 #include "driver.h"
 #include "report.h"
+#include "scanner.h"
 
 namespace spelvane {
+
+std::size_t lowercase(const Scanner& s, char* word) {
+    for (auto* p = reinterpret_cast<unsigned char*>(word);; ++p) {
+        // Only bytes that change are stored: most words are small already, and the look-up
+        // right after reads the word back.
+        const auto small = static_cast<unsigned char>(tolower(s, *p));
+        if (small != *p) *p = small;
+        if (small == 0) return static_cast<std::size_t>(p - reinterpret_cast<unsigned char*>(word));
+    }
+}
 
 namespace {
 

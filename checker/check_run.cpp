@@ -15,16 +15,6 @@
 
 namespace spelvane {
 
-std::size_t lowercase(const Scanner& s, char* word) {
-    for (auto* p = reinterpret_cast<unsigned char*>(word);; ++p) {
-        // Only bytes that change are stored: most words are small already, and the look-up
-        // right after reads the word back.
-        const auto small = static_cast<unsigned char>(tolower(s, *p));
-        if (small != *p) *p = small;
-        if (small == 0) return static_cast<std::size_t>(p - reinterpret_cast<unsigned char*>(word));
-    }
-}
-
 namespace {
 
 // The info file of the run, as the run will open it; 0 when it does not open.

@@ -1,6 +1,9 @@
 // The category table and the program's own character classes: is_a_letter follows the
-// table, islower, isupper and tolower follow the capital-to-small map of the info file.
+// table, islower, isupper and tolower follow the capital-to-small map of the info file; and
+// the test whether a word begins like a capitalised one, which is made of them.
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "parse_internal.h"
 
@@ -125,5 +128,39 @@ int isupper(const Scanner& s, int c) {
 }
 
 int tolower(const Scanner& s, int c) { return s.lower_table[static_cast<std::size_t>(c & 0xff)]; }
+
+// A word of one letter is no word to look up; with single_letter_words capital it still begins
+// its sentence.
+void single_letter_begins_sentence(Scanner& s) {
+    if (*s.sentence_flag == 1 && check_first_char(s, s.wortbuffer.data() + word_start) == 1) {
+        *s.sentence_flag = 0;
+    }
+}
+
+int check_first_char(const Scanner& s, const char* word) {
+    if (word == nullptr) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    for (;;) {
+        while (*p != 0 && is_a_letter(s, *p) == 0 && *p != '\\') ++p;
+        if (*p == 0) return 0;
+        if (islower(s, *p) != 0) return 0;
+        if (isupper(s, *p) != 0) return 1;
+        // A backslash or a letter of neither case: the piece up to its "@" may be a capital.
+        const unsigned char* end = p;
+        while (*end != 0 && *end != '@') ++end;
+        if (*end == '@') ++end;
+        // With the LaTeX layer's accents, an accent's expansion is a capital when its letter
+        // is one.
+        if (s.latex.on && end - p == 4 && p[0] == '\\' && is_one_of(s.latex.accent_members, p[1]) &&
+            p[3] == '@' && isupper(s, p[2]) != 0)
+            return 1;
+        std::array<char, name_size> piece;
+        const auto length = std::min(static_cast<std::size_t>(end - p), name_size - 1);
+        std::memcpy(piece.data(), p, length);
+        piece[length] = '\0';
+        if (library_find_entry(s.weird_capital, piece.data()) != 0) return 1;
+        p = end;
+    }
+}
 
 }  // namespace spelvane

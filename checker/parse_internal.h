@@ -1,6 +1,7 @@
-// The scanner's inner parts, shared by its files and by no one else: the word being built,
-// the character reader's buffer, the mode stack operations and the word steps. The hot
-// helpers live here as inline functions, so that every mode gets them without a call.
+// The scanner's inner parts, shared by its files and by no one else: the reader's steps over
+// its buffer, the one sweep over a run of letters, the mode stack operations and the word
+// steps, all on the Scanner they are given. The hot helpers live here as inline functions, so
+// that every mode gets them without a call.
 #pragma once
 
 #include <array>
@@ -302,6 +303,9 @@ inline void append_text(Scanner& s, const char* text) {
 inline void terminate_word(Scanner& s) {
     s.wortbuffer[static_cast<std::size_t>(s.write_pos)] = '\0';
 }
+
+// A word of one letter ends while single_letter_words is capital: it may begin its sentence.
+void single_letter_begins_sentence(Scanner& s);
 
 inline Step end_word(Scanner& s) {
     terminate_word(s);

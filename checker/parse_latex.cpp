@@ -646,12 +646,6 @@ Step latex_begin_short_verb(Scanner& s, std::int64_t line, std::int64_t column) 
     return begin_arguments(s, s.latex.short_verb, line, column);
 }
 
-void single_letter_begins_sentence(Scanner& s) {
-    if (*s.sentence_flag == 1 && check_first_char(s, s.wortbuffer.data() + word_start) == 1) {
-        *s.sentence_flag = 0;
-    }
-}
-
 namespace {
 
 // TeX's conditionals, which nest inside a conditional passed over; \if@... of \newif counts,
@@ -944,11 +938,6 @@ bool latex_other_in_text(Scanner& s) {
     if (is_one_of(s.latex.no_capital_characters, s.actualtoken.character)) *s.sentence_flag = 0;
     return is_one_of(s.latex.abbreviation_marks, s.actualtoken.character) &&
            abbreviation_here(s) == Abbreviation::word;
-}
-
-bool latex_accent_capital(const Scanner& s, const unsigned char* p, std::ptrdiff_t length) {
-    return length == 4 && p[0] == '\\' && is_one_of(s.latex.accent_members, p[1]) && p[3] == '@' &&
-           isupper(s, p[2]) != 0;
 }
 
 namespace {

@@ -229,10 +229,6 @@ bool latex_leads_a_word(Scanner& s);
 bool latex_spaced_after_mark(Scanner& s, std::int64_t* column);
 // A blank before the mark that is no extra space.
 bool latex_pardons_extra_space(Scanner& s);
-// A word of one letter ends: it may begin its sentence.
-void single_letter_begins_sentence(Scanner& s);
-// check_first_char: an accent's expansion is a capital when its letter is one.
-bool latex_accent_capital(const Scanner& s, const unsigned char* piece, std::ptrdiff_t length);
 
 // The abbreviations (parse_abbreviations.cpp): the index of their marks, made when the info
 // file has been read, and the answer kept for the mark asked last, forgotten for a new text.

@@ -1,5 +1,6 @@
 // The orthographic checks: a punctuation mark without a blank after it, a blank before a
-// mark, the sentence end that asks the driver to test the next word, and that test.
+// mark, and the sentence end that asks the driver to test the next word (check_first_char,
+// with the character classes).
 #include <algorithm>
 #include <cstring>
 
@@ -44,29 +45,6 @@ void check_extra_space(Scanner& s) {
         // The message text stays byte for byte as it is.
         report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
                     "extra space before %c", s.actualtoken.character);
-    }
-}
-
-int check_first_char(const Scanner& s, const char* word) {
-    if (word == nullptr) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(word);
-    for (;;) {
-        while (*p != 0 && is_a_letter(s, *p) == 0 && *p != '\\') ++p;
-        if (*p == 0) return 0;
-        if (islower(s, *p) != 0) return 0;
-        if (isupper(s, *p) != 0) return 1;
-        // A backslash or a letter of neither case: the piece up to its "@" may be a capital.
-        const unsigned char* end = p;
-        while (*end != 0 && *end != '@') ++end;
-        if (*end == '@') ++end;
-        // An accent's expansion is a capital when its letter is one.
-        if (s.latex.on && latex_accent_capital(s, p, end - p)) return 1;
-        std::array<char, name_size> piece;
-        const auto length = std::min(static_cast<std::size_t>(end - p), name_size - 1);
-        std::memcpy(piece.data(), p, length);
-        piece[length] = '\0';
-        if (library_find_entry(s.weird_capital, piece.data()) != 0) return 1;
-        p = end;
     }
 }
 
