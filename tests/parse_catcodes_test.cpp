@@ -1,4 +1,4 @@
-// Tests of the category table and the program's own character classes.
+// Tests of the category table, the program's own character classes and check_first_char.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,6 +78,46 @@ TEST(Catcodes, CharacterClassesFollowTheTableAndTheCapsmallEntries) {
         EXPECT_EQ(r.lower, spelvane::islower(*s.scanner, r.c));
         EXPECT_EQ(r.upper, spelvane::isupper(*s.scanner, r.c));
         EXPECT_EQ(r.small, spelvane::tolower(*s.scanner, r.c));
+        tear_down(s);
+    }
+}
+
+TEST(Catcodes, CheckFirstCharLooksForACapitalOrAWeirdCapital) {
+    struct Row {
+        std::string info;
+        const char* word;
+        int result;
+    };
+    const Row rows[] = {
+        {"", "Word", 1},
+        {"", "word", 0},
+        {"", "12Word", 1},
+        {"", "123", 0},
+        {"", "", 0},
+        {"", nullptr, 0},
+        {"capital \\AE@", "\\AE@rzte", 1},
+        {"", "\\AE@rzte", 0},
+        {"capital \\AE@", "\\{AT", 0},
+        {"capital \\{AT", "\\{AT", 1},
+        {"letter \xe9",
+         "\xe9"
+         "cole",
+         0},
+        {"letter \xe9\ncapital \xe9"
+         "cole",
+         "\xe9"
+         "cole",
+         1},
+        {"letter \xe9\ncapital \xe9@", "\xe9@cole", 1},
+        {"capsmall \xc9\xe9\nletter \xc9",
+         "\xc9"
+         "cole",
+         1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.info + " / " + (r.word != nullptr ? r.word : "null"));
+        Streams s = set_up(r.info, "");
+        EXPECT_EQ(r.result, spelvane::check_first_char(*s.scanner, r.word));
         tear_down(s);
     }
 }

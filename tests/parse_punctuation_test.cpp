@@ -1,4 +1,4 @@
-// Tests of the punctuation and sentence checks and of check_first_char.
+// Tests of the punctuation and sentence checks.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -70,46 +70,6 @@ TEST(Punctuation, NothingIsCheckedWithoutThePunctuationFlag) {
               out.words);
     EXPECT_EQ("", out.report);
     EXPECT_EQ(std::vector<std::string>{}, out.sentence_starts);
-}
-
-TEST(Punctuation, CheckFirstCharLooksForACapitalOrAWeirdCapital) {
-    struct Row {
-        std::string info;
-        const char* word;
-        int result;
-    };
-    const Row rows[] = {
-        {"", "Word", 1},
-        {"", "word", 0},
-        {"", "12Word", 1},
-        {"", "123", 0},
-        {"", "", 0},
-        {"", nullptr, 0},
-        {"capital \\AE@", "\\AE@rzte", 1},
-        {"", "\\AE@rzte", 0},
-        {"capital \\AE@", "\\{AT", 0},
-        {"capital \\{AT", "\\{AT", 1},
-        {"letter \xe9",
-         "\xe9"
-         "cole",
-         0},
-        {"letter \xe9\ncapital \xe9"
-         "cole",
-         "\xe9"
-         "cole",
-         1},
-        {"letter \xe9\ncapital \xe9@", "\xe9@cole", 1},
-        {"capsmall \xc9\xe9\nletter \xc9",
-         "\xc9"
-         "cole",
-         1},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.info + " / " + (r.word != nullptr ? r.word : "null"));
-        Streams s = set_up(r.info, "");
-        EXPECT_EQ(r.result, spelvane::check_first_char(*s.scanner, r.word));
-        tear_down(s);
-    }
 }
 
 }  // namespace
