@@ -238,4 +238,59 @@ TEST(InfoFile, MemoryRunningOutEndsTheRunWithOneLine) {
     EXPECT_GT(n, 7);  // every table and every definition needs memory
 }
 
+TEST(InfoFile, TheLatexLayerIsOnOnlyWithOneOfItsKeywords) {
+    struct Row {
+        std::string info;
+        bool on;
+    };
+    const Row rows[] = {
+        {"", false},
+        {"skipped_command \\relax\nactive |1\na \\|a@\ncapsmall \xc4\xe4\n", false},
+        {"skipped_math yes\n", true},
+        {"letter #\nabbreviation e.g.\n", true},
+        {"skipped_math", false},  // a keyword without its argument does nothing
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.info);
+        Streams s = set_up(r.info, "");
+        EXPECT_EQ(r.on, s.scanner->latex.on);
+        EXPECT_EQ(r.on, s.scanner->latex.argument_com != nullptr);
+        tear_down(s);
+    }
+}
+
+TEST(InfoFile, ASecondSetUpForgetsEverythingOfTheFirst) {
+    // The first text is left in the middle of a group, an argument and math, with LaTeX
+    // keywords, an active character and a changed category; the second set-up on the same
+    // scanner then scans like a fresh one.
+    const std::string first_info =
+        "skipped_math yes\ncommand_arguments \\footnote:P\nletter #\nactive |1\na \\|a@\n"
+        "punctuation ;\n";
+    const std::string second_info = "skipped_command \\relax\n";
+    const std::string second_text = "Ein |a# Wort\\relax{} {Text} $x$ here. next, y ;z\n";
+    Console console = begin_console();
+    Streams s = set_up(first_info, "{ab \\footnote{cd $e ef");
+    int new_sentence = 0;
+    EXPECT_NE(nullptr, spelvane::next_word(*s.scanner, &new_sentence));
+    std::fclose(s.info);
+    std::fclose(s.text);
+    s.info = file_with(second_info);
+    s.text = file_with(second_text);
+    std::FILE* report = std::tmpfile();
+    spelvane::init_parser(*s.scanner, s.info, s.text, report);
+    Scan again;
+    new_sentence = 0;
+    while (char* word = spelvane::next_word(*s.scanner, &new_sentence))
+        take_word(again, *s.scanner, word, new_sentence);
+    end_console(console);
+    again.report = contents_of(report);
+    std::fclose(report);
+    tear_down(s);
+    const Scan fresh = scan(second_info, second_text);
+    EXPECT_EQ(fresh.words, again.words);
+    EXPECT_EQ(fresh.sentence_starts, again.sentence_starts);
+    EXPECT_EQ(fresh.report, again.report);
+    EXPECT_FALSE(fresh.report.empty());
+}
+
 }  // namespace
