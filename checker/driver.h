@@ -13,6 +13,7 @@
 #include "library_image.h"
 #include "messages.h"
 #include "status.h"
+#include "parse.h"
 
 namespace spelvane {
 
@@ -118,6 +119,6 @@ void write_statistics(Library* lib);
 
 // Lower-cases a word in place with the program's own tolower, up to its terminating NUL;
 // returns its length.
-std::size_t lowercase(char* word);
+std::size_t lowercase(const Scanner& s, char* word);
 
 }  // namespace spelvane
