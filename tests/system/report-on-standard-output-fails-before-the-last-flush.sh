@@ -22,7 +22,8 @@ text() {
 text 2 2 2 2 2
 "$SPELVANE" -c -n -i my.inf e.tex >.full 2>.stderr </dev/null || fail "the run without a limit ended with $?"
 block=$(stat -c %o .full)
-[ $((block % 1024)) -eq 0 ] || skip "a buffer of $block bytes"
+# The pad words fit the word buffer for buffers of up to 4 KiB.
+[ $((block % 1024)) -eq 0 ] && [ "$block" -le 4096 ] || skip "a buffer of $block bytes"
 total=$(wc -c < .full)
 last=$(tail -n 2 .full | head -n 1 | wc -c)
 start=$((total - 2 - last))  # where the last report line begins; ")\n" ends the output
