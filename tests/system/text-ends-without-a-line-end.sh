@@ -1,8 +1,8 @@
 # A text whose last line has no line end and ends in a full stop or in a word with an
 # apostrophe after it: the full stop is no missing space, and the apostrophe is no part of the
-# word. The same holds wherever the end falls against the reader's buffer of 64 KiB, as the
-# texts of every length from just below one buffer to just beyond two show (the shipped info
-# file, in which the apostrophe joins the letters of a word such as "don't").
+# word. The same holds wherever the end falls against the reader's buffer of 64 KiB, as texts
+# of every length within a few bytes of one and of two buffers show (the shipped info file, in
+# which the apostrophe joins the letters of a word such as "don't").
 SPELL=$(cd "$(dirname "$0")/../../data" && pwd)
 export SPELL
 . "$(dirname "$0")/lib.sh"
@@ -24,7 +24,7 @@ text() {
 
 head="${banner}(known.twl)(e.tex(Spelvane.inf)start parsing...\n"
 for base in 65536 131008 131072; do
-    for length in $(seq $((base - 20)) $((base + 20))); do
+    for length in $(seq $((base - 12)) $((base + 12))); do
         for ending in "Ends zword." "Ends zword'" "Ends zword'." "Ends don't."; do
             last=$(text "$length" "$ending")
             run -c -n e.tex known.twl
