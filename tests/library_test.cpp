@@ -682,6 +682,8 @@ TEST(Library, WordsThatShareTheirFirstEightBytesAreWrittenInPreOrder) {
          "abcdefghm\t1\nabcdefgh\t1\nabcdefgha\t1\nabcdefghmm\t1\nend-of-file\t-1\n"},
         {{"abcdefghijklmnopm", "abcdefghijklmnopz", "abcdefghijklmnopa"},
          "abcdefghijklmnopm\t1\nabcdefghijklmnopa\t1\nabcdefghijklmnopz\t1\nend-of-file\t-1\n"},
+        {{"abcdefghz", "abcdefgi", "abcdefgha"},  // two alike, a greater word entered between
+         "abcdefghz\t1\nabcdefgha\t1\nabcdefgi\t1\nend-of-file\t-1\n"},
         {{"abcdefgh\xe4", "abcdefghz", "abcdefghA"},  // bytes compare as unsigned
          "abcdefgh\xe4\t1\nabcdefghz\t1\nabcdefghA\t1\nend-of-file\t-1\n"},
     };
@@ -707,4 +709,18 @@ TEST(Library, WordsThatShareTheirFirstEightBytesAreWrittenInPreOrder) {
         EXPECT_EQ(written(lib), written(ref.get()));
         library_delete(lib);
     }
+    // Pairs of words that agree in their first eight bytes, the greater one entered first,
+    // and between them a word that follows both in word order, of eight bytes of its own.
+    Library* lib = library_create(500);
+    std::unique_ptr<Ref> ref;
+    for (char k = 'a'; k < 'z'; k += 2) {
+        const std::string beginning(7, 'p');
+        for (const std::string& w :
+             {beginning + k + "z", beginning + static_cast<char>(k + 1), beginning + k + "a"}) {
+            insert(ref, w);
+            ASSERT_EQ(library_enter_entry(lib, w.c_str(), 1), 1);
+        }
+    }
+    EXPECT_EQ(written(lib), written(ref.get()));
+    library_delete(lib);
 }
