@@ -54,7 +54,9 @@ foreach(file ${counted})
 endforeach()
 # The message table is a library of its own, shared with Jobforge, and compiled without counts.
 file(GLOB sources ${SOURCE_DIR}/checker/*.cpp)
-list(FILTER sources EXCLUDE REGEX "/(main|messages)\\.cpp$")
+# compounds.cpp is linked into the checker once an info-file keyword asks for compounds; until
+# then no training run reaches it.
+list(FILTER sources EXCLUDE REGEX "/(main|messages|compounds)\\.cpp$")
 foreach(source ${sources})
   get_filename_component(name ${source} NAME)
   if(NOT EXISTS "${DIR}/use/${used}#${name}.gcda")
