@@ -16,8 +16,8 @@ enum class CompoundPart : std::int32_t { first, middle, last };
 using CompoundLookup = int (*)(const char* part, CompoundPart where, void* context);
 
 // The least number of letters of each part that the info file's compounds keyword should take
-// when it names none: with four, one typo of sixty in German theses split into known words (Alge
-// + meinen, Doku + ente); with five, one of three hundred (docs/vocabulary.md).
+// when it names none: with four, one typo in about a hundred in German theses splits into known
+// words (Alge + meinen, Doku + ente); with five, one in three hundred or more.
 constexpr std::int32_t compounds_default_letters = 5;
 
 // 1 when `word`, in the checker's form (lower-cased, letters beyond ASCII as command forms such
