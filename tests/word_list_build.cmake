@@ -59,6 +59,15 @@ left_out(english "-l;wenglish;${CASE}/english.txt;-d;wgerman;${CASE}/german.txt"
 left_out(old "-l;wold;${CASE}/old.txt;-x;wnew;${CASE}/new.txt"
          "2 words; 0 lines skipped that could not be converted; 1 words left out that a list of left-out words holds"
          "da\\ss@;mu\\ss@")
+execute_process(COMMAND ${CONVERTER} -o missing.words -l wold ${CASE}/old.txt
+                        -n wnosuch ${CASE}/nosuch.txt
+                WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out)
+expect("status with a missing list of left-out words" "1" "${status}")
+expect("console with a missing list of left-out words"
+       "could not open ${CASE}/nosuch.txt: install the Debian package wnosuch\n" "${out}")
+if(EXISTS "${WORK}/missing.words")
+  string(APPEND failed "missing.words was written although a list is missing\n")
+endif()
 execute_process(COMMAND ${CONVERTER} -o nothing.words -x wnew ${CASE}/new.txt
                 WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out)
 expect("status with left-out words alone" "2" "${status}")
