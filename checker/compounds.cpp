@@ -101,7 +101,7 @@ int compounds_known(const char* word, int capitalised, std::int32_t min_letters,
     std::array<std::int32_t, longest_word + 1> starts;
     const std::string_view text = word;
     const std::int32_t letters = letters_of(text, starts);
-    if (letters < 2 * min_letters) return 0;
+    if (letters < 0 || min_letters > letters / 2) return 0;
     const Split s{text, &starts, min_letters, lookup, context};
     // Two parts: the first ends after `first` letters.
     for (std::int32_t first = min_letters; first + min_letters <= letters; ++first) {

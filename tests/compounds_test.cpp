@@ -59,6 +59,7 @@ TEST(Compounds, AWordOfTwoOrThreeKnownPartsWithAJointIsKnown) {
         {"datenbank", 1, 4, 0},                // one part is no compound
         {"bundeslandregierungarzt", 1, 4, 0},  // four parts
         {"plasmafokus", 1, 0, 0},              // no least number of letters
+        {"plasmafokus", 1, 2147483647, 0},     // more letters than any word has
         {"", 1, 4, 0},
     };
     for (const Case& c : cases) {
