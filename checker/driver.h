@@ -28,6 +28,7 @@ struct Options {
     bool file_names;          // -f: every report line begins with the text file's name
     bool report_status;       // -e: a check run that wrote a report line ends with 2
     bool making_image;        // -b: the word lists are written as a list image
+    bool suggesting;          // -s: the line of an unknown word names suggestions
 };
 
 inline constexpr Options default_options{
@@ -41,6 +42,7 @@ inline constexpr Options default_options{
     .file_names = false,
     .report_status = false,
     .making_image = false,
+    .suggesting = false,
 };
 
 struct ImageRelease {

@@ -7,6 +7,8 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace spelvane {
 namespace {
@@ -14,6 +16,8 @@ namespace {
 const char* file_name = nullptr;
 std::int64_t lines_written = 0;
 ReportBefore before_each = nullptr;
+Suggester* suggester = nullptr;
+SuggestNotation suggest_notation = SuggestNotation::command;
 
 // Lets the lines that wait go out; the lines they make do not call it again.
 void let_waiting_lines_out() {
@@ -122,8 +126,43 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     ++lines_written;
 }
 
+namespace {
+
+// The word, " -> " and its suggestions; false when memory ran out.
+bool with_suggestions(const char* word, SuggestCase letter_case, std::string& message) {
+    SuggestList list{};
+    suggest_words(suggester, word, &list);
+    try {
+        message = word;
+        std::string spelled;
+        for (std::size_t i = 0; i < list.count; ++i) {
+            if (suggest_spell(list.words[i], letter_case, suggest_notation, spelled) == 0)
+                return false;
+            message += i == 0 ? " -> " : ", ";
+            message += spelled;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
+    report_word_cased(stream, line, column, word, SuggestCase::as_is);
+}
+
+void report_word_cased(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word,
+                       SuggestCase letter_case) {
     let_waiting_lines_out();
+    if (suggester != nullptr) {
+        std::string message;
+        if (with_suggestions(word, letter_case, message)) {
+            put_line(stream, line, column, message.data(), message.size());
+            return;
+        }
+    }
     put_line(stream, line, column, word, std::strlen(word));
 }
 
@@ -132,6 +171,11 @@ void report_message(std::FILE* stream, std::int64_t line, std::int64_t column, M
     assert(e.arguments[0] == '\0' && (e.where == Where::report || e.where == Where::console_line));
     let_waiting_lines_out();
     put_line(stream, line, column, e.text, std::strlen(e.text));
+}
+
+void report_suggest_with(Suggester* s, SuggestNotation notation) {
+    suggester = s;
+    suggest_notation = notation;
 }
 
 void report_before_each(ReportBefore before) { before_each = before; }
