@@ -504,6 +504,9 @@ int check_text(const Options& options, Run& run) {
         return driver_fail(run, "could not open textfile %s \n", run.text_name, -2);
     }
     std::printf("(%s", run.text_name);
+    // The text and the info file join the inputs, against which the output word list is
+    // checked again when it is put in place.
+    (void)driver_note_input(run, text);
     std::FILE* report = stdout;
     bool buffered = false;  // the report took report_buffer
     if (run.report_name != nullptr) {
@@ -527,6 +530,7 @@ int check_text(const Options& options, Run& run) {
         return driver_fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
     }
     std::printf("(%s", run.info_name.c_str());
+    (void)driver_note_input(run, info);
     punctuation_check = options.punctuation_check ? 1 : 0;
     // With the dictionary, report lines wait in its queue for the answers before them.
     std::FILE* report_to =
@@ -570,6 +574,8 @@ int check_text(const Options& options, Run& run) {
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.
     const bool text_failed = parser_read_error() == 1;
+    // A word the dictionary could not be asked about was reported in its place: the run fails.
+    const bool unasked = dictionary != nullptr && hunspell_unanswered(dictionary) == 1;
     if (!text_failed && options.library_statistics) write_statistics(run.main_list);
     library_delete(run.main_list);
     run.main_list = nullptr;
@@ -580,8 +586,10 @@ int check_text(const Options& options, Run& run) {
     } else {
         report_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
     }
-    if (text_failed || report_failed) {
+    if (dictionary != nullptr && hunspell_report_lost(dictionary) == 1) report_failed = true;
+    if (text_failed || report_failed || unasked) {
         if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
+        if (unasked) say(Message::dictionary_unasked, run.dictionary);
         if (report_failed && report != stdout) {
             std::printf("could not write outputfile %s \n", run.report_name);
         } else if (report_failed) {
@@ -603,13 +611,17 @@ int check_text(const Options& options, Run& run) {
 
     const char* list_name = run.list_name.c_str();
     Replacement out;
-    if (const ReplaceStart start = files_begin_replace(&out, list_name);
+    if (const ReplaceStart start = files_begin_replace(&out, list_name, &run.inputs);
         start != ReplaceStart::ready) {
-        std::printf(driver_refusal(start, "could not open output word list %s \n"), list_name);
+        // A link switched during the run may lead to an input now.
+        const bool input = start == ReplaceStart::is_input;
+        std::printf(input ? "output word list %s is an input of the run; aborting...\n"
+                          : driver_refusal(start, "could not open output word list %s \n"),
+                    list_name);
         files_abandon_replace(&out);
         library_delete(found_not);
         exit_parser();
-        return -2;
+        return input ? -1 : -2;
     }
     std::printf("(%s", list_name);
     // A list that lacks words for want of memory is not written over the old one.

@@ -80,6 +80,12 @@ enum class Opening { plain, readable };
 // name in the installed share directory; null when none opens.
 std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening);
 
+// Opens a word list under the name; first, when a run was killed while it wrote the list in
+// place, completes that writing and says so with the name `shown`. Null when the list does
+// not open, or when such a writing cannot be completed.
+std::FILE* driver_open_list(const char* name, const char* shown);
+
+
 // For the runs: prints the message with the name, deletes the main word list and gives the
 // status back; the second form takes a format of its own.
 int driver_fail(Run& run, Message message, const char* name, int status);
