@@ -422,12 +422,20 @@ int signal_at_rename = 0;
 
 }  // namespace
 
-// Takes the place of the C library's rename in this test program, as fdopen's above.
+// Take the place of the C library's rename and renameat in this test program, as fdopen's
+// above: a list is put in place by either, relative to its folder or by name.
 extern "C" int rename(const char* from, const char* to) noexcept {
     if (signal_at_rename != 0) ::raise(signal_at_rename);
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
     return real(from, to);
+}
+
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
+    if (signal_at_rename != 0) ::raise(signal_at_rename);
+    using Renameat = int (*)(int, const char*, int, const char*);
+    static const auto real = reinterpret_cast<Renameat>(::dlsym(RTLD_NEXT, "renameat"));
+    return real(from_dir, from, to_dir, to);
 }
 
 TEST(Files, ASignalJustBeforeTheRenameLeavesTheOldListAndNoTemporaryFile) {
