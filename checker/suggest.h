@@ -52,6 +52,8 @@ void suggest_destroy(Suggester* s);
 std::size_t suggest_word_count(const Suggester* s);
 
 inline constexpr std::size_t suggest_most = 5;
+// How much of a text is read to find the notation that it writes its accented letters in.
+inline constexpr std::size_t suggest_notation_window = std::size_t{4} << 20;
 // The candidates for a word, best first, in the checker's form (lower-case, letters beyond
 // ASCII in command form); each points into the index and lives as long as it does.
 struct SuggestList {
