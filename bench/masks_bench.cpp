@@ -88,9 +88,10 @@ MaskTables tables_of(int count) {
 void mark(benchmark::State& state, bool plain) {
     const auto& bytes = text();
     const MaskTables t = tables_of(static_cast<int>(state.range(0)));
-    std::vector<std::uint64_t> out((bytes.size() + 63) / 64 * static_cast<std::size_t>(t.sets));
+    const std::size_t row = (bytes.size() + 63) / 64;
+    std::vector<std::uint64_t> out(row * static_cast<std::size_t>(t.sets));
     for (auto _ : state) {
-        (plain ? masks_mark_plain : masks_mark)(t, bytes.data(), bytes.size(), out.data());
+        (plain ? masks_mark_plain : masks_mark)(t, bytes.data(), bytes.size(), out.data(), row);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -107,10 +108,10 @@ void RunsFromMarks(benchmark::State& state) {
     const MaskTables t = tables_of(1);
     std::vector<std::uint64_t> out((bytes.size() + 63) / 64);
     for (auto _ : state) {
-        masks_mark(t, bytes.data(), bytes.size(), out.data());
+        masks_mark(t, bytes.data(), bytes.size(), out.data(), out.size());
         std::size_t runs = 0;
         for (std::size_t at = 0; at < bytes.size(); ++runs)
-            at = masks_next(out.data(), 1, 0, at, bytes.size()) + 1;
+            at = masks_next(out.data(), at, bytes.size()) + 1;
         benchmark::DoNotOptimize(runs);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));

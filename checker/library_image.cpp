@@ -352,7 +352,8 @@ int library_image_made_from(const ListImage* image, std::FILE* list) {
     };
     struct stat st;
     if (::fstat(::fileno(list), &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) != image->source.size) {
+        static_cast<std::uint64_t>(st.st_size) != image->source.size ||
+        second(static_cast<std::int64_t>(modified_of(st))) != second(image->source.modified)) {
         return 0;
     }
     ListSource now;

@@ -15,7 +15,7 @@ namespace spelvane {
 // A block of the buffer: its marks of one set are one 64-bit word, bit i for its byte i.
 inline constexpr std::size_t mask_block = 64;
 // The most sets that one pass marks.
-inline constexpr int mask_most_sets = 4;
+inline constexpr int mask_most_sets = 6;
 
 // A set of byte values: bit c of the 256 for the byte c.
 struct ByteSet {
@@ -48,35 +48,44 @@ struct MaskTables {
 // Prepares the sets (at most mask_most_sets of them) for masks_mark.
 void masks_prepare(MaskTables* tables, const ByteSet* sets, int count);
 
-// Marks the bytes in blocks of 64: for block b and set s, out[b * sets + s] gets bit i set
+// Marks the bytes in blocks of 64: for set s and block b, out[s * stride + b] gets bit i set
 // when byte 64 b + i of `bytes` is in set s. The last block may be shorter: no byte from `size`
-// on is read, and their bits are 0. `out` holds (size + 63) / 64 * sets words.
+// on is read, and their bits are 0. Each set's row holds `stride` words, at least
+// (size + 63) / 64; the words behind the blocks are left as they are.
 void masks_mark(const MaskTables& tables, const unsigned char* bytes, std::size_t size,
-                std::uint64_t* out);
+                std::uint64_t* out, std::size_t stride);
 // The same marks from a plain loop over the bytes: what the tests compare with.
 void masks_mark_plain(const MaskTables& tables, const unsigned char* bytes, std::size_t size,
-                      std::uint64_t* out);
+                      std::uint64_t* out, std::size_t stride);
 
 // The name of the instruction set that masks_mark uses on this processor ("AVX2", "NEON",
-// "EMU128" for the portable code).
+// "SCALAR" for the code without vectors).
 const char* masks_target();
+// Tests: the number of instruction sets compiled in that this processor has (the last one
+// every processor of the kind has), and the choice of the n-th of them, best first, for
+// masks_mark; a number out of range chooses the best again. Gives the name of the one chosen.
+int masks_target_count();
+const char* masks_choose_target(int n);
 
-// The position of the first marked byte of one set at or after `from`, in marks of `blocks`
-// blocks with `sets` words each; `limit` when there is none before it.
-inline std::size_t masks_next(const std::uint64_t* marks, int sets, int set, std::size_t from,
-                              std::size_t limit) {
+// The position of the first marked byte at or after `from` in one set's row of marks;
+// `limit` when there is none before it. The row covers the bytes up to `limit`.
+inline std::size_t masks_next(const std::uint64_t* row, std::size_t from, std::size_t limit) {
+    if (from >= limit) return limit;
     std::size_t block = from / mask_block;
-    const std::size_t last = (limit + mask_block - 1) / mask_block;
-    if (block >= last) return limit;
-    std::uint64_t word =
-        marks[block * static_cast<std::size_t>(sets) + static_cast<std::size_t>(set)] &
-        (~std::uint64_t{0} << (from % mask_block));
-    while (word == 0) {
-        if (++block >= last) return limit;
-        word = marks[block * static_cast<std::size_t>(sets) + static_cast<std::size_t>(set)];
+    // Most searches end in the block they begin in.
+    if (const std::uint64_t word = row[block] >> (from % mask_block); word != 0) {
+        const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(word));
+        return at < limit ? at : limit;
     }
-    const std::size_t at = block * mask_block + static_cast<std::size_t>(__builtin_ctzll(word));
-    return at < limit ? at : limit;
+    const std::size_t last = (limit + mask_block - 1) / mask_block;
+    for (++block; block < last; ++block) {
+        if (const std::uint64_t word = row[block]; word != 0) {
+            const std::size_t at =
+                block * mask_block + static_cast<std::size_t>(__builtin_ctzll(word));
+            return at < limit ? at : limit;
+        }
+    }
+    return limit;
 }
 
 }  // namespace spelvane

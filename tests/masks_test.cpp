@@ -4,7 +4,6 @@
 #include "masks.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cstdint>
 #include <random>
@@ -18,11 +17,12 @@ namespace {
 // The marks as a loop over the bytes and the sets themselves gives them.
 std::vector<std::uint64_t> marks_by_loop(const std::vector<ByteSet>& sets,
                                          const unsigned char* bytes, std::size_t size) {
-    std::vector<std::uint64_t> out((size + 63) / 64 * sets.size(), 0);
+    const std::size_t row = (size + 63) / 64;
+    std::vector<std::uint64_t> out(row * sets.size(), 0);
     for (std::size_t i = 0; i < size; ++i) {
         for (std::size_t s = 0; s < sets.size(); ++s) {
             if (byteset_has(sets[s], bytes[i]))
-                out[i / 64 * sets.size() + s] |= std::uint64_t{1} << (i % 64);
+                out[s * row + i / 64] |= std::uint64_t{1} << (i % 64);
         }
     }
     return out;
@@ -30,13 +30,18 @@ std::vector<std::uint64_t> marks_by_loop(const std::vector<ByteSet>& sets,
 
 std::vector<std::uint64_t> marks_of(const MaskTables& t, const unsigned char* bytes,
                                     std::size_t size, bool plain) {
-    // A word more than needed, which must stay untouched.
-    std::vector<std::uint64_t> out((size + 63) / 64 * static_cast<std::size_t>(t.sets) + 1,
-                                   0x5a5a5a5a5a5a5a5au);
-    (plain ? masks_mark_plain : masks_mark)(t, bytes, size, out.data());
-    EXPECT_EQ(out.back(), 0x5a5a5a5a5a5a5a5au) << "a word beyond the marks was written";
-    out.pop_back();
-    return out;
+    // A word more than needed behind each set's row, which must stay untouched.
+    const std::size_t row = (size + 63) / 64;
+    const auto sets = static_cast<std::size_t>(t.sets);
+    std::vector<std::uint64_t> out((row + 1) * sets, 0x5a5a5a5a5a5a5a5au);
+    (plain ? masks_mark_plain : masks_mark)(t, bytes, size, out.data(), row + 1);
+    std::vector<std::uint64_t> marks;
+    for (std::size_t s = 0; s < sets; ++s) {
+        EXPECT_EQ(out[s * (row + 1) + row], 0x5a5a5a5a5a5a5a5au) << "a word behind the row";
+        marks.insert(marks.end(), out.begin() + static_cast<std::ptrdiff_t>(s * (row + 1)),
+                     out.begin() + static_cast<std::ptrdiff_t>(s * (row + 1) + row));
+    }
+    return marks;
 }
 
 // A category table with every category given to some bytes, as an info file could make it:
@@ -86,12 +91,11 @@ std::vector<unsigned char> text_for(std::uint32_t seed) {
 // Runs the check once for each instruction set that this processor has and Highway compiled.
 template <class Check>
 void on_every_target(Check check) {
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        SCOPED_TRACE(hwy::TargetName(target));
-        hwy::SetSupportedTargetsForTest(target);
+    for (int n = 0; n < masks_target_count(); ++n) {
+        SCOPED_TRACE(masks_choose_target(n));
         check();
     }
-    hwy::SetSupportedTargetsForTest(0);
+    masks_choose_target(-1);
 }
 
 }  // namespace
@@ -162,8 +166,7 @@ TEST(Masks, TheNextMarkIsTheFirstMarkedByteFromThePosition) {
         for (std::size_t from = 0; from <= limit; ++from) {
             std::size_t expected = from;
             while (expected < limit && text[expected] != '%') ++expected;
-            ASSERT_EQ(masks_next(marks.data(), 1, 0, from, limit), expected)
-                << from << " " << limit;
+            ASSERT_EQ(masks_next(marks.data(), from, limit), expected) << from << " " << limit;
         }
     }
 }
