@@ -23,7 +23,7 @@ constexpr std::size_t text_size = 1 << 20;
 // The default categories of the scanner, as an info file without entries leaves them.
 std::vector<CatcodeEntry> default_table() {
     std::vector<CatcodeEntry> table(256);
-    for (int c = 0; c < 256; ++c) {
+    for (std::size_t c = 0; c < 256; ++c) {
         table[c] = {c < 32 ? Catcode::ignored : Catcode::other, static_cast<unsigned char>(c)};
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) table[c].catcode = Catcode::letter;
     }
@@ -95,7 +95,7 @@ void mark(benchmark::State& state, bool plain) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     state.SetLabel(plain ? "plain" : masks_target());
 }
 
@@ -114,7 +114,7 @@ void RunsFromMarks(benchmark::State& state) {
             at = masks_next(out.data(), at, bytes.size()) + 1;
         benchmark::DoNotOptimize(runs);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 void RunsByteByByte(benchmark::State& state) {
@@ -128,7 +128,7 @@ void RunsByteByByte(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(runs);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 BENCHMARK(Mark)->DenseRange(1, mask_most_sets);

@@ -14,6 +14,9 @@
 
 #include <bit>
 #include <cstring>
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
 
 #ifndef SPELVANE_MASKS_PLAIN
 #define SPELVANE_MASKS_PLAIN
@@ -125,6 +128,14 @@ struct Targets {
     int count;
 };
 
+#if HWY_ARCH_X86
+// Not every compiler's __builtin_cpu_supports knows it.
+bool has_f16c() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_F16C) != 0;
+}
+#endif
+
 Targets usable_targets() {
     Targets t{};
 #if HWY_ARCH_X86
@@ -136,7 +147,7 @@ Targets usable_targets() {
                       __builtin_cpu_supports("aes");
     const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
                       __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                      __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+                      __builtin_cpu_supports("fma") && has_f16c();
     const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
                       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
                       __builtin_cpu_supports("avx512bw");

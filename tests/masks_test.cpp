@@ -48,7 +48,7 @@ std::vector<std::uint64_t> marks_of(const MaskTables& t, const unsigned char* by
 // defaults, then random bytes moved to random categories (active among them).
 std::vector<CatcodeEntry> table_for(std::uint32_t seed) {
     std::vector<CatcodeEntry> table(256);
-    for (int c = 0; c < 256; ++c) {
+    for (std::size_t c = 0; c < 256; ++c) {
         table[c] = {Catcode::other, static_cast<unsigned char>(c)};
         if (c < 32) table[c].catcode = Catcode::ignored;
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) table[c].catcode = Catcode::letter;
@@ -65,7 +65,7 @@ std::vector<CatcodeEntry> table_for(std::uint32_t seed) {
     table['%'].catcode = Catcode::comment;
     std::mt19937 random(seed);
     for (int n = 0; n < 60 && seed != 0; ++n) {
-        const auto c = static_cast<int>(1 + random() % 255);
+        const auto c = static_cast<std::size_t>(1 + random() % 255);
         table[c].catcode = static_cast<Catcode>(random() % 12);  // never end_of_file
     }
     return table;
@@ -77,7 +77,7 @@ std::vector<unsigned char> text_for(std::uint32_t seed) {
     std::mt19937 random(seed);
     for (int round = 0; round < 3; ++round) {
         std::vector<unsigned char> all(256);
-        for (int c = 0; c < 256; ++c) all[c] = static_cast<unsigned char>(c);
+        for (std::size_t c = 0; c < 256; ++c) all[c] = static_cast<unsigned char>(c);
         std::shuffle(all.begin(), all.end(), random);
         for (const unsigned char c : all) {
             text.push_back(c);
@@ -120,7 +120,7 @@ TEST(Masks, MarksEveryByteOfEveryCategoryAsAPlainLoopDoes) {
             for (const std::vector<ByteSet>& sets : passes) {
                 MaskTables t;
                 masks_prepare(&t, sets.data(), static_cast<int>(sets.size()));
-                for (const std::size_t start : {0, 1, 13, 63}) {
+                for (const std::size_t start : {0u, 1u, 13u, 63u}) {
                     for (std::size_t size = 0; size <= 200 && start + size <= text.size(); ++size) {
                         const unsigned char* p = text.data() + start;
                         const auto expected = marks_by_loop(sets, p, size);
@@ -139,7 +139,7 @@ TEST(Masks, MarksEveryByteOfEveryCategoryAsAPlainLoopDoes) {
 TEST(Masks, EachByteValueAloneIsFoundWhereverItStands) {
     on_every_target([] {
         std::vector<unsigned char> text(256);
-        for (int c = 0; c < 256; ++c) text[c] = static_cast<unsigned char>(255 - c);
+        for (std::size_t c = 0; c < 256; ++c) text[c] = static_cast<unsigned char>(255 - c);
         for (int c = 0; c < 256; ++c) {
             ByteSet one{};
             byteset_add(&one, static_cast<unsigned char>(c));
@@ -155,7 +155,8 @@ TEST(Masks, EachByteValueAloneIsFoundWhereverItStands) {
 // The next mark of a set from any position, with or without a limit within the marks.
 TEST(Masks, TheNextMarkIsTheFirstMarkedByteFromThePosition) {
     std::string text(300, 'a');
-    for (const std::size_t at : {0, 31, 32, 33, 63, 64, 65, 127, 128, 299}) text[at] = '%';
+    for (const std::size_t at : {0u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 128u, 299u})
+        text[at] = '%';
     ByteSet percent{};
     byteset_add(&percent, '%');
     MaskTables t;
