@@ -79,7 +79,9 @@ int take_image(Run& run, ListImage* opened, const char* name, bool keep) {
 ListImage* image_beside(const std::string& found) {
     const std::string name = driver_image_beside(found);
     if (name.empty()) return nullptr;
-    std::FILE* f = files_open(name.c_str());
+    // Only a regular file: the image beside a list is looked for on every run, and nothing
+    // there may make the run wait (a FIFO) or fail (a directory).
+    std::FILE* f = files_open_regular(name.c_str());
     if (f == nullptr) return nullptr;
     ListImage* image = nullptr;
     const ImageOpening opening = library_image_open(f, &image);

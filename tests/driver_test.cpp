@@ -4,6 +4,7 @@
 #include "driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -522,10 +523,23 @@ TEST_F(ImageBeside, AnImageThatDoesNotMatchItsListIsNotUsed) {
          },
          3},
         {"the image is a word list", [] { write_file("words.svi", "the\t1\n"); }, 3},
+        {"the image is a FIFO, which no run waits on",
+         [] {
+             fs::remove("words.svi");
+             ASSERT_EQ(::mkfifo("words.svi", 0600), 0);
+         },
+         3},
+        {"the image is a directory",
+         [] {
+             fs::remove("words.svi");
+             fs::create_directory("words.svi");
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write_file("words.twl", list);
+        fs::remove_all("words.svi");
         ASSERT_EQ(make_image("words.svi", {"words.twl"}), Status::success);
         c.change();
         const Reading read = read_for_check("words.twl");
