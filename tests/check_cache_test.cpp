@@ -69,7 +69,7 @@ TEST(CheckCache, TheQueueReportsInTheOrderOfTheText) {
     spelvane::Report lines{};
     auto* queue =
         static_cast<spelvane::WaitingWords*>(spelvane::heap_obtain(sizeof(spelvane::WaitingWords)));
-    spelvane::waiting_begin(*queue, {known, nullptr}, table.get(), found_not, report, &lines,
+    spelvane::waiting_begin(*queue, {known, nullptr, nullptr}, table.get(), found_not, report, &lines,
                             s.scanner.get());
     Word w;
     const char* words[] = {"Known", "Tezt", "other", "known", "tezt"};
