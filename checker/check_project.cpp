@@ -242,7 +242,19 @@ void acronym_here(Gathering& g, const Reader& r) {
     }
 }
 
-void apply_definitions(Gathering& g, const Definitions& d) {
+// The arguments of a definition command are no prose: a command that the info file gives no
+// arguments is entered with its pattern, its mandatory arguments passed over.
+void pass_over_arguments(Gathering& g, std::string_view name, const char* pattern) {
+    if (library_find_entry(g.scanner->latex.argument_com, std::string(name).c_str()) != 0) return;
+    for (const DocumentCommand& c : g.out->commands)
+        if (c.name == name) return;
+    std::string letters(pattern);
+    for (char& l : letters)
+        if (l == 'm') l = 'p';
+    g.out->commands.push_back({std::string(name), letters});
+}
+
+void apply_definitions(Gathering& g, std::string_view command, const Definitions& d) {
     DocumentVocabulary& out = *g.out;
     for (std::int32_t i = 0; i < d.count; ++i) {
         const Definition& def = d.items[static_cast<std::size_t>(i)];
@@ -261,8 +273,12 @@ void apply_definitions(Gathering& g, const Definitions& d) {
             case DefinitionKind::known_words:
                 if (g.settings->document_words) enter_tex_words(g, def.name);
                 break;
-            case DefinitionKind::plain_character:
-            case DefinitionKind::key_arguments: break;
+            case DefinitionKind::key_arguments:
+                if (library_find_entry(g.scanner->latex.argument_com,
+                                       std::string(command).c_str()) == 0)
+                    out.commands.push_back({std::string(command), def.name});
+                break;
+            case DefinitionKind::plain_character: break;
         }
     }
 }
@@ -281,7 +297,11 @@ void definition_command(Gathering& g, Reader& r, std::string_view name, const ch
         g.failed = true;
         return;
     }
-    apply_definitions(g, d);
+    apply_definitions(g, name, d);
+    bool defines = false;
+    for (std::int32_t i = 0; i < d.count; ++i)
+        defines = defines || d.items[static_cast<std::size_t>(i)].kind != DefinitionKind::key_arguments;
+    if (defines) pass_over_arguments(g, name, pattern);
 }
 
 void inclusion_command(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
