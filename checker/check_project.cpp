@@ -229,10 +229,20 @@ void acronym_here(Gathering& g, const Reader& r) {
         ++end;
     if (end >= r.text.size() || r.text[end] != ')') return;
     const std::string_view acronym = r.text.substr(r.at + 1, end - r.at - 1);
-    if (project_is_acronym(acronym) == 0 || g.recent_count == 0) return;
+    if (g.recent_count == 0) return;
+    // One written with small letters among its capitals (pRF, hMT) is matched in capitals.
+    std::string matched(acronym);
+    std::size_t capitals = 0;
+    for (std::size_t i = 0; i < matched.size(); ++i) {
+        char& ch = matched[i];
+        if (ch >= 'A' && ch <= 'Z') ++capitals;
+        const bool plural = i + 1 == matched.size() && ch == 's';
+        if (ch >= 'a' && ch <= 'z' && !plural) ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    if (capitals < 2 || project_is_acronym(matched) == 0) return;
     std::array<std::string_view, acronym_window> words;
     for (std::size_t i = 0; i < g.recent_count; ++i) words[i] = g.recent[i];
-    if (project_acronym_words(words.data(), g.recent_count, acronym) == 0) return;
+    if (project_acronym_words(words.data(), g.recent_count, matched) == 0) return;
     enter_word(g, acronym);
     // Its plural (or, for one written with its "s", its singular) is known as well.
     if (acronym.back() == 's') {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "check_project.h"
 #include "driver.h"
 #include "hunspell.h"
+#include "project.h"
 #include "report.h"
 #include "scanner.h"
 #include "suggest.h"
@@ -369,9 +371,52 @@ struct SuggesterDelete {
     void operator()(Suggester* s) const { suggest_destroy(s); }
 };
 
+// A path as the console shows it: relative to the current folder where it lies below it.
+std::string shown_path(std::string path) {
+    try {
+        std::error_code error;
+        const std::filesystem::path relative = std::filesystem::proximate(path, error);
+        if (!error && !relative.empty() && relative.native().rfind("..", 0) != 0)
+            return relative.string();
+    } catch (const std::bad_alloc&) {
+    }
+    return path;
+}
+
+// A word list of the project file or the info file, found as word lists are found and read
+// into the main word list; 0, or the exit status of a list that does not open or cannot be read.
+int read_list_into(const Run& run, const char* name, Library* known) {
+    FileOwner list(driver_open_through_spell(run, name, Opening::readable));
+    if (list == nullptr) {
+        say(Message::word_list_missing, name);
+        return -2;
+    }
+    std::printf("(%s", name);
+    if (library_read(known, list.get()) == 0) {
+        say(Message::word_list_unreadable, name);
+        return -3;
+    }
+    std::printf(")");
+    return 0;
+}
+
+// The word lists that the info file names, read into the main word list when the command line
+// names none; 0, or the exit status of a list that does not open or cannot be read.
+int read_info_file_lists(const Run& run, bool lists_given, const Scanner& s, Library* known) {
+    if (!s.latex.on || s.latex.word_list_count == 0 || lists_given) return 0;
+    for (std::int32_t i = 0; i < s.latex.word_list_count; ++i) {
+        const int status =
+            read_list_into(run, s.latex.word_lists[static_cast<std::size_t>(i)], known);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
 // The run from the opening of the text to the written output word list; the exit status.
 // Every way out releases what the run holds through its owners.
 int check_text(const Options& options, Run& run, Report& lines) {
+    // The word lists of the command line, before the text and the info file join the inputs.
+    const bool lists_given = !run.inputs.empty() || run.image != nullptr;
     if (const int status = refuse_to_overwrite_inputs(options, run); status != 0) return status;
     HunspellDictionary dictionary_store;
     HunspellDictionary* dictionary = nullptr;
@@ -436,6 +481,72 @@ int check_text(const Options& options, Run& run, Report& lines) {
     scanner->punctuation_check = options.punctuation_check ? 1 : 0;
     scanner->report = &lines;
     std::printf(")");
+    // The project file: its info file, word lists, dictionary and root, where the command line
+    // names none.
+    bool lists_read = lists_given;
+    std::string project_dictionary;
+    if (scanner->latex.on && scanner->latex.project_file) {
+        ProjectFile project{};
+        const ProjectStatus read = project_read(shown_path(project_find(run.text_name)), project);
+        if (!project.errors.empty()) std::printf("\n");  // the errors begin lines of their own
+        for (const std::string& e : project.errors) say(Message::project_line, e.c_str());
+        if (read == ProjectStatus::out_of_memory) {
+            std::printf("could not create a new word list, probably out of memory...\n");
+            return -2;
+        }
+        if (read == ProjectStatus::ok && project.info.line > 0 && !run.info_given) {
+            std::string name = document_join(project.folder, project.info.text);
+            FileOwner own(files_open_readable(name.c_str()));
+            if (own == nullptr) {
+                name = project.info.text;
+                own.reset(driver_open_through_spell(run, name.c_str(), Opening::readable));
+            }
+            if (own == nullptr) {
+                return driver_fail(run, "could not open infofile %s \n", name.c_str(), -2);
+            }
+            std::printf("(%s", name.c_str());
+            (void)driver_note_input(run, own.get());
+            std::rewind(text.get());
+            if (parser_init(*scanner, own.get(), text.get(), report_to) == 0) return 1;
+            scanner->punctuation_check = options.punctuation_check ? 1 : 0;
+            scanner->report = &lines;
+            std::printf(")");
+        }
+        if (read == ProjectStatus::ok && !lists_read && !project.word_lists.empty()) {
+            for (const ProjectValue& list : project.word_lists) {
+                if (const int status = read_list_into(run, list.text.c_str(), known.get());
+                    status != 0)
+                    return status;
+            }
+            lists_read = true;
+        }
+        if (read == ProjectStatus::ok && project.dictionary.line > 0) {
+            const std::string joined = document_join(project.folder, project.dictionary.text);
+            FileIdentity id;
+            project_dictionary = files_identity((joined + ".dic").c_str(), &id) == 1
+                                     ? joined
+                                     : project.dictionary.text;
+        }
+        if (read == ProjectStatus::ok && project.root.line > 0) run.project_root = project.root.text;
+    }
+    if (const int status = read_info_file_lists(run, lists_read, *scanner, known.get());
+        status != 0)
+        return status;
+    const char* own_dictionary = !project_dictionary.empty() ? project_dictionary.c_str()
+                                 : scanner->latex.on         ? scanner->latex.dictionary
+                                                             : nullptr;
+    if (dictionary == nullptr && own_dictionary != nullptr) {
+        // The project's or the info file's dictionary, when the command line names none.
+        const char* name = own_dictionary;
+        if (hunspell_open(&dictionary_store, name, run.spell) == 0) {
+            std::printf("could not open dictionary %s \n", name);
+            return -2;
+        }
+        dictionary = close_dictionary.d = &dictionary_store;
+        std::printf("(%s)", name);
+        report_to = hunspell_report_stream(dictionary, report);
+        scanner->outputfile = report_to;
+    }
 
     ListOwner found_not;
     std::unique_ptr<CheckRun, CheckRunRelease> check(check_run_create());

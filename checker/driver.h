@@ -70,6 +70,8 @@ struct Run {
     std::unique_ptr<ListImage, ImageRelease> image{};
     // The root document that a project file names (a path), or empty; may be left out too.
     std::string project_root{};
+    bool info_given{};  // -i named the info file; may be left out too
+
 };
 
 // The block size of the main and the output word list.

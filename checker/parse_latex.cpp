@@ -47,6 +47,7 @@ constexpr KeywordName keywords[] = {
     {"bibliography_words", LatexKeyword::bibliography_words},
     {"word_list", LatexKeyword::word_list},
     {"dictionary", LatexKeyword::dictionary},
+    {"project_file", LatexKeyword::project_file},
 };
 
 // An expansion of its own for a character, its text copied into active_heap.
@@ -271,6 +272,8 @@ LatexEntry latex_apply_entry(Scanner& s, LatexKeyword k, const std::string& keyw
             return set_switch(l.document_words, "yes", "no", keyword, argument);
         case LatexKeyword::bibliography_words:
             return set_switch(l.bibliography_words, "yes", "no", keyword, argument);
+        case LatexKeyword::project_file:
+            return set_switch(l.project_file, "yes", "no", keyword, argument);
         case LatexKeyword::word_list: {
             if (l.word_list_count == static_cast<std::int32_t>(info_word_lists))
                 return latex_bad_entry(keyword, argument);

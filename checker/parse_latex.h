@@ -148,6 +148,7 @@ struct LatexState {
     bool follow_inputs;
     bool document_words;
     bool bibliography_words;
+    bool project_file;  // the project file ".spelvane" of the text is read
     std::array<const char*, info_word_lists> word_lists;
     std::int32_t word_list_count;
     const char* dictionary;
@@ -187,7 +188,8 @@ enum class LatexKeyword {
     document_words,
     bibliography_words,
     word_list,
-    dictionary
+    dictionary,
+    project_file
 };
 // The keyword of that name, or false.
 bool latex_keyword_of(std::string_view word, LatexKeyword* keyword);
