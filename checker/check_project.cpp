@@ -254,13 +254,16 @@ void acronym_here(Gathering& g, const Reader& r) {
 
 // The arguments of a definition command are no prose: a command that the info file gives no
 // arguments is entered with its pattern, its mandatory arguments passed over.
-void pass_over_arguments(Gathering& g, std::string_view name, const char* pattern) {
+// The long form of an acronym (its last argument, when that holds no keys) is prose, checked.
+void pass_over_arguments(Gathering& g, std::string_view name, const char* pattern,
+                         bool long_form_last) {
     if (library_find_entry(g.scanner->latex.argument_com, std::string(name).c_str()) != 0) return;
     for (const DocumentCommand& c : g.out->commands)
         if (c.name == name) return;
     std::string letters(pattern);
     for (char& l : letters)
         if (l == 'm') l = 'p';
+    if (long_form_last && letters.back() == 'p') letters.back() = 'P';
     g.out->commands.push_back({std::string(name), letters});
 }
 
@@ -309,9 +312,15 @@ void definition_command(Gathering& g, Reader& r, std::string_view name, const ch
     }
     apply_definitions(g, name, d);
     bool defines = false;
-    for (std::int32_t i = 0; i < d.count; ++i)
-        defines = defines || d.items[static_cast<std::size_t>(i)].kind != DefinitionKind::key_arguments;
-    if (defines) pass_over_arguments(g, name, pattern);
+    bool words = false;
+    for (std::int32_t i = 0; i < d.count; ++i) {
+        const DefinitionKind kind = d.items[static_cast<std::size_t>(i)].kind;
+        defines = defines || kind != DefinitionKind::key_arguments;
+        words = words || kind == DefinitionKind::known_words;
+    }
+    const bool long_form_last =
+        words && n > 1 && args[n - 1].find('=') == std::string_view::npos;
+    if (defines) pass_over_arguments(g, name, pattern, long_form_last);
 }
 
 void inclusion_command(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
