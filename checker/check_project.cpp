@@ -44,6 +44,7 @@ struct Gathering {
     std::vector<std::string> bib_names;  // as found, to be read at the end
     std::string main_folder;             // the first document's folder: its packages
     std::string root_folder;             // the root's folder, where .bib files are looked for too
+    bool in_preamble;  // in the first file, before its \begin{document}
     std::array<std::string, acronym_window> recent;  // the words before the current place
     std::size_t recent_count;
     bool failed;
@@ -337,6 +338,10 @@ void inclusion_command(Gathering& g, Reader& r, std::string_view name, const Pen
     // the file that reads them, as the check does.
     const bool imported = name == "import" || name == "subimport";
     const std::string base = imported ? folder : file.folder;
+    if (g.in_preamble) {
+        if (FileIdentity id; files_identity(found.c_str(), &id) == 1)
+            g.out->preamble_files.push_back(id);
+    }
     add_file(g, found, base, FileRole::text);
 }
 
@@ -390,6 +395,7 @@ void control_word(Gathering& g, Reader& r, std::string_view name, const PendingF
     if (name == "begin") {
         const std::size_t before = r.at;
         const std::string_view env = trimmed(inside(argument(r, 'm')));
+        if (env == "document") g.in_preamble = false;
         if (skipped_environment(g, env)) {
             skip_environment(r, env);
         } else if (env.empty()) {
@@ -587,7 +593,10 @@ int document_gather(const Scanner& s, const char* text_name, const DocumentSetti
             const PendingFile file = g.queue[g.next++];
             std::string bytes;
             if (!read_whole(file.path, bytes)) continue;
+            // Only a document that begins has a preamble.
+            g.in_preamble = g.next == 1 && bytes.find("\\begin{document}") != std::string::npos;
             gather_file(g, file, bytes);
+            g.in_preamble = false;
         }
         if (settings.bibliography_words) read_bibliographies(g);
         return g.failed ? 0 : 1;

@@ -29,6 +29,9 @@ struct DocumentVocabulary {
     std::vector<std::string> skipped_environments;
     std::vector<DocumentCommand> commands;
     std::vector<unsigned char> verbatim_characters;
+    // The files that the document includes before its \begin{document}: definitions, read
+    // here and never checked.
+    std::vector<FileIdentity> preamble_files;
     std::vector<std::string> messages;  // console lines about bad .bib files, no line end
 };
 

@@ -240,6 +240,9 @@ bool follow_inclusion(CheckRun& c) {
     FileIdentity id;
     bool again = files_identity(path.c_str(), &id) == 0;
     for (const FileIdentity& seen : in.seen) again = again || files_identical(seen, id) == 1;
+    // A file of the root's preamble holds definitions, which the pre-pass has read.
+    for (const FileIdentity& p : in.vocabulary->preamble_files)
+        again = again || files_identical(p, id) == 1;
     latex_inclusion_done(s);
     if (again || in.depth == most_nested) return true;
     in.seen.push_back(id);
