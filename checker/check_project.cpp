@@ -270,6 +270,7 @@ void pass_over_arguments(Gathering& g, std::string_view name, const char* patter
 
 void apply_definitions(Gathering& g, std::string_view command, const Definitions& d) {
     DocumentVocabulary& out = *g.out;
+    if (!g.settings->document_words) return;
     for (std::int32_t i = 0; i < d.count; ++i) {
         const Definition& def = d.items[static_cast<std::size_t>(i)];
         switch (def.kind) {
@@ -285,7 +286,7 @@ void apply_definitions(Gathering& g, std::string_view command, const Definitions
                     out.verbatim_characters.push_back(static_cast<unsigned char>(def.name[0]));
                 break;
             case DefinitionKind::known_words:
-                if (g.settings->document_words) enter_tex_words(g, def.name);
+                enter_tex_words(g, def.name);
                 break;
             case DefinitionKind::key_arguments:
                 if (library_find_entry(g.scanner->latex.argument_com,
@@ -321,7 +322,7 @@ void definition_command(Gathering& g, Reader& r, std::string_view name, const ch
     }
     const bool long_form_last =
         words && n > 1 && args[n - 1].find('=') == std::string_view::npos;
-    if (defines) pass_over_arguments(g, name, pattern, long_form_last);
+    if (defines && g.settings->document_words) pass_over_arguments(g, name, pattern, long_form_last);
 }
 
 void inclusion_command(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
