@@ -71,6 +71,8 @@ const std::array<MessageEntry, message_count> message_table = {{
      own, console, "s"},
     {Message::no_memory_for_list, "no_memory_for_list",
      "could not create a new word list, probably out of memory...\n", fixed, console, ""},
+    {Message::no_memory_for_suggestions, "no_memory_for_suggestions",
+     "could not create the suggestions, probably out of memory...\n", own, console, ""},
     {Message::text_missing, "text_missing", "could not open textfile %s \n", fixed, console, "s"},
     {Message::text_unreadable, "text_unreadable", "could not read textfile %s \n", own, console,
      "s"},
@@ -147,6 +149,7 @@ const std::array<MessageEntry, message_count> message_table = {{
     {Message::input_not_found, "input_not_found", "input file %s not found", own, report, "s"},
     {Message::input_opened, "input_opened", "(%s\n", own, console, "s"},
     {Message::project_line, "project_line", "%s\n", own, console, "s"},
+    {Message::project_lines_begin, "project_lines_begin", "\n", own, console, ""},
 
     {Message::jobforge_usage_head, "jobforge_usage_head",
      "This is Jobforge, a program to create batch files,\n", fixed, console, ""},

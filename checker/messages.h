@@ -35,6 +35,7 @@ enum class Message : std::int32_t {
     word_list_locked,
     word_list_unwritable,
     no_memory_for_list,
+    no_memory_for_suggestions,
     text_missing,
     text_unreadable,
     report_file_missing,
@@ -79,6 +80,7 @@ enum class Message : std::int32_t {
     // A document's own project.
     input_opened,
     project_line,
+    project_lines_begin,
     // Jobforge.
     jobforge_usage_head,
     jobforge_credit,
