@@ -44,7 +44,7 @@ struct Gathering {
     std::vector<std::string> bib_names;  // as found, to be read at the end
     std::string main_folder;             // the first document's folder: its packages
     std::string root_folder;             // the root's folder, where .bib files are looked for too
-    bool in_preamble;  // in the first file, before its \begin{document}
+    bool in_preamble;                    // in the first file, before its \begin{document}
     std::array<std::string, acronym_window> recent;  // the words before the current place
     std::size_t recent_count;
     bool failed;
@@ -192,8 +192,10 @@ std::string_view inside(std::string_view argument) {
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -285,9 +287,7 @@ void apply_definitions(Gathering& g, std::string_view command, const Definitions
                 if (!def.name.empty())
                     out.verbatim_characters.push_back(static_cast<unsigned char>(def.name[0]));
                 break;
-            case DefinitionKind::known_words:
-                enter_tex_words(g, def.name);
-                break;
+            case DefinitionKind::known_words: enter_tex_words(g, def.name); break;
             case DefinitionKind::key_arguments:
                 if (library_find_entry(g.scanner->latex.argument_com,
                                        std::string(command).c_str()) == 0)
@@ -320,9 +320,9 @@ void definition_command(Gathering& g, Reader& r, std::string_view name, const ch
         defines = defines || kind != DefinitionKind::key_arguments;
         words = words || kind == DefinitionKind::known_words;
     }
-    const bool long_form_last =
-        words && n > 1 && args[n - 1].find('=') == std::string_view::npos;
-    if (defines && g.settings->document_words) pass_over_arguments(g, name, pattern, long_form_last);
+    const bool long_form_last = words && n > 1 && args[n - 1].find('=') == std::string_view::npos;
+    if (defines && g.settings->document_words)
+        pass_over_arguments(g, name, pattern, long_form_last);
 }
 
 void inclusion_command(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
@@ -351,7 +351,8 @@ void package_command(Gathering& g, Reader& r, std::string_view name) {
     const std::string_view list = inside(argument(r, 'm'));
     const std::string_view extension = name == "documentclass" ? ".cls" : ".sty";
     each_name(list, [&](std::string_view package) {
-        const std::string path = document_join(g.main_folder, std::string(package) + std::string(extension));
+        const std::string path =
+            document_join(g.main_folder, std::string(package) + std::string(extension));
         if (FileIdentity id; files_identity(path.c_str(), &id) == 1)
             add_file(g, path, g.main_folder, FileRole::package);
     });

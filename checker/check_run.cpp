@@ -191,7 +191,8 @@ bool open_inclusion(CheckRun& c, Inclusions& in, const std::string& path, std::s
     IncludedFile& f = in.stack[in.depth];
     f.text.reset(files_open_readable(path.c_str()));
     if (f.text == nullptr) return false;
-    FileOwner info(driver_open_through_spell(*in.run, in.run->info_name.c_str(), Opening::readable));
+    FileOwner info(
+        driver_open_through_spell(*in.run, in.run->info_name.c_str(), Opening::readable));
     f.scanner.reset(scanner_create());
     if (info == nullptr || f.scanner == nullptr ||
         parser_init(*f.scanner, info.get(), f.text.get(), c.report_to) == 0 ||
@@ -535,7 +536,8 @@ int check_text(const Options& options, Run& run, Report& lines) {
                                      ? joined
                                      : project.dictionary.text;
         }
-        if (read == ProjectStatus::ok && project.root.line > 0) run.project_root = project.root.text;
+        if (read == ProjectStatus::ok && project.root.line > 0)
+            run.project_root = project.root.text;
     }
     if (const int status = read_info_file_lists(run, lists_read, *scanner, known.get());
         status != 0)
@@ -570,8 +572,8 @@ int check_text(const Options& options, Run& run, Report& lines) {
         ~ReleaseVocabulary() { document_release(v); }
     } vocabulary;
     std::optional<Inclusions> inclusions;
-    if (const LatexState& l = scanner->latex; l.on && (l.follow_inputs || l.document_words ||
-                                                      l.bibliography_words)) {
+    if (const LatexState& l = scanner->latex;
+        l.on && (l.follow_inputs || l.document_words || l.bibliography_words)) {
         DocumentSettings settings{.follow_inputs = l.follow_inputs,
                                   .document_words = l.document_words,
                                   .bibliography_words = l.bibliography_words,

@@ -71,7 +71,6 @@ struct Run {
     // The root document that a project file names (a path), or empty; may be left out too.
     std::string project_root{};
     bool info_given{};  // -i named the info file; may be left out too
-
 };
 
 // The block size of the main and the output word list.
