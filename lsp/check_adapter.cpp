@@ -82,7 +82,8 @@ void console_end(Console& c) {
 // of a failure.
 std::string last_console_line(const std::string& console) {
     std::string text = console;
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    // Blanks and control characters (the info file's message ends with a backspace) go.
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
     const std::size_t line = text.rfind('\n');
     if (line != std::string::npos) text.erase(0, line + 1);
     // The progress of opened files, "(name", stands in front on the same line.

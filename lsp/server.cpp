@@ -468,6 +468,7 @@ void handle(Server& s, std::string_view body) {
     if (!method->is_string()) return answer(s, request_id, error(invalid_request, "a bad method"));
     const std::string name = method->get<std::string>();
     const json* given = member(m, "params");
+    if (given != nullptr && given->is_null()) given = nullptr;  // as some clients send it
     const json params = given != nullptr ? *given : json(nullptr);
     const bool is_request = id != nullptr;
     if (given != nullptr && !given->is_object() && !given->is_array()) {
