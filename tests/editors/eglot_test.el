@@ -50,7 +50,7 @@
 
 (find-file (getenv "DOC"))
 (latex-mode)
-(eglot '(latex-mode) (cons 'transient default-directory) 'eglot-lsp-server
+(eglot '(latex-mode) (or (project-current) (cons 'transient default-directory)) 'eglot-lsp-server
        (cdr (car eglot-server-programs)) "latex")
 (wait-for "the diagnostics" (lambda () (>= (length (flymake-diagnostics)) 3)))
 (note (concat "opened " (diagnostics)))
