@@ -8,7 +8,7 @@ skip_without npm
 ext=$src/editors/vscode-extension
 cp "$ext/package.json" "$ext/package-lock.json" "$ext/extension.js" "$ext/README.md" .
 npm ci --no-audit --no-fund >npm.log 2>&1 || { cat npm.log; fail "npm ci failed"; }
-npx --no-install vsce package --out spelvane.vsix >vsce.log 2>&1 || { cat vsce.log; fail "vsce failed"; }
+npx --no-install vsce package --allow-missing-repository --out spelvane.vsix >vsce.log 2>&1 || { cat vsce.log; fail "vsce failed"; }
 python3 - <<'END' || fail "the package lacks a part"
 import json, zipfile
 names = set(zipfile.ZipFile("spelvane.vsix").namelist())
