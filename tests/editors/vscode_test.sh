@@ -6,7 +6,8 @@
 skip_without node
 skip_without npm
 ext=$src/editors/vscode-extension
-cp "$ext/package.json" "$ext/package-lock.json" "$ext/extension.js" "$ext/README.md" .
+cp "$ext/package.json" "$ext/package-lock.json" "$ext/extension.js" "$ext/README.md" \
+   "$ext/.vscodeignore" .
 npm ci --no-audit --no-fund >npm.log 2>&1 || { cat npm.log; fail "npm ci failed"; }
 npx --no-install vsce package --allow-missing-repository --out spelvane.vsix >vsce.log 2>&1 || { cat vsce.log; fail "vsce failed"; }
 python3 - <<'END' || fail "the package lacks a part"
