@@ -113,6 +113,35 @@ std::size_t document_line_end(const Document& d, std::size_t offset) {
     return line_content_end(d, static_cast<std::size_t>(after - d.line_starts.begin() - 1));
 }
 
+int document_path_of_uri(std::string_view uri, std::string* path) {
+    constexpr std::string_view scheme = "file://";
+    if (uri.substr(0, scheme.size()) != scheme) return 0;
+    uri.remove_prefix(scheme.size());
+    // An authority of "localhost" or none names this machine.
+    if (uri.substr(0, 9) == "localhost") uri.remove_prefix(9);
+    if (uri.empty() || uri[0] != '/') return 0;
+    std::string out;
+    for (std::size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] != '%') {
+            out.push_back(uri[i]);
+            continue;
+        }
+        const auto digit = [](char c) {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        if (i + 2 >= uri.size() || digit(uri[i + 1]) < 0 || digit(uri[i + 2]) < 0) return 0;
+        const int byte = digit(uri[i + 1]) * 16 + digit(uri[i + 2]);
+        if (byte == 0) return 0;
+        out.push_back(static_cast<char>(byte));
+        i += 2;
+    }
+    *path = std::move(out);
+    return 1;
+}
+
 int document_is_tex(std::string_view language_id, std::string_view uri) {
     static constexpr std::array<std::string_view, 7> languages = {
         "tex", "latex", "plaintex", "plain-tex", "context", "doctex", "latex-expl3"};

@@ -62,6 +62,10 @@ std::size_t document_report_offset(const Document& d, std::int64_t line, std::in
 // The end of the line that holds the offset, before its line feed and a carriage return.
 std::size_t document_line_end(const Document& d, std::size_t offset);
 
+// The file of a "file:" URI, its %XX escapes decoded; 1, or 0 for another scheme or a bad
+// escape.
+int document_path_of_uri(std::string_view uri, std::string* path);
+
 // 1 when the language id or the file name of the URI says TeX or LaTeX, else 0.
 int document_is_tex(std::string_view language_id, std::string_view uri);
 

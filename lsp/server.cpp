@@ -11,6 +11,13 @@
 
 #include "protocol.h"
 
+#ifdef SPELVANE_LSP_PROJECT
+#include <unistd.h>
+
+#include "files.h"
+#include "project.h"
+#endif
+
 namespace spelvane {
 namespace {
 
@@ -204,6 +211,49 @@ bool take_settings(const json& options, CheckSettings& settings, std::string* ba
     return true;
 }
 
+// The folder of the workspace: rootUri, else rootPath, else the first workspace folder; empty
+// for none.
+std::string root_folder(const json& params) {
+    std::string uri;
+    std::string path;
+    if (get_string(params, "rootUri", &uri) && document_path_of_uri(uri, &path) == 1) return path;
+    if (get_string(params, "rootPath", &path)) return path;
+    if (const json* folders = member(params, "workspaceFolders");
+        folders != nullptr && folders->is_array() && !folders->empty() &&
+        get_string((*folders)[0], "uri", &uri) && document_path_of_uri(uri, &path) == 1) {
+        return path;
+    }
+    return std::string();
+}
+
+// The settings of the workspace's project file over those of the command line: its info file
+// (in its folder first), its word lists after those of the command line, and the first of
+// them as the personal list unless one is named. The lines it could not read go to the
+// editor's log.
+void take_project_file(Server& s, const std::string& root, CheckSettings& settings) {
+#ifdef SPELVANE_LSP_PROJECT
+    if (root.empty()) return;
+    ProjectFile project;
+    if (project_read(project_find(files_join(root, "document.tex")), project) !=
+        ProjectStatus::ok) {
+        return;
+    }
+    for (const std::string& e : project.errors) log(s, message_warning, e);
+    if (project.info.line != 0) {
+        const std::string in_folder = files_join(project.folder, project.info.text);
+        settings.info = ::access(in_folder.c_str(), F_OK) == 0 ? in_folder : project.info.text;
+    }
+    if (!project.word_lists.empty()) {
+        for (const ProjectValue& v : project.word_lists) settings.word_lists.push_back(v.text);
+        if (settings.personal_list.empty()) settings.personal_list = project.word_lists[0].text;
+    }
+#else
+    (void)s;
+    (void)root;
+    (void)settings;
+#endif
+}
+
 Reply initialize(Server& s, const json& params) {
     if (s.state != ServerState::starting) return error(invalid_request, "initialize came twice");
     if (!params.is_object()) return error(invalid_params, "initialize needs its parameters");
@@ -218,6 +268,7 @@ Reply initialize(Server& s, const json& params) {
         }
     }
     CheckSettings settings = s.settings;
+    take_project_file(s, root_folder(params), settings);
     std::string bad;
     if (const json* options = member(params, "initializationOptions");
         options != nullptr && !take_settings(*options, settings, &bad)) {

@@ -114,6 +114,29 @@ TEST(LspDocument, TexIsKnownByItsLanguageOrItsFileName) {
     EXPECT_EQ(0, spelvane::document_is_tex("bibtex", "file:///refs.bib"));
 }
 
+TEST(LspDocument, FileUrisGiveTheirPathsAndOthersNone) {
+    struct Case {
+        const char* uri;
+        int ok;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"file:///home/a/paper.tex", 1, "/home/a/paper.tex"},
+        {"file:///home/a/my%20paper%C3%A4.tex", 1, "/home/a/my paper\xc3\xa4.tex"},
+        {"file://localhost/x.tex", 1, "/x.tex"},
+        {"file:///bad%2", 0, ""},
+        {"file:///nul%00", 0, ""},
+        {"untitled:Untitled-1", 0, ""},
+        {"file://host/x.tex", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uri);
+        std::string path;
+        EXPECT_EQ(c.ok, spelvane::document_path_of_uri(c.uri, &path));
+        EXPECT_EQ(c.path, path);
+    }
+}
+
 TEST(LspProtocol, MessagesAreReadByTheirContentLength) {
     std::FILE* in = test_util::file_with(
         "Content-Length: 2\r\n\r\n{}"
