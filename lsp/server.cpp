@@ -233,7 +233,7 @@ std::string root_folder(const json& params) {
 void take_project_file(Server& s, const std::string& root, CheckSettings& settings) {
 #ifdef SPELVANE_LSP_PROJECT
     if (root.empty()) return;
-    ProjectFile project;
+    ProjectFile project{};
     if (project_read(project_find(files_join(root, "document.tex")), project) !=
         ProjectStatus::ok) {
         return;
@@ -561,6 +561,14 @@ void handle(Server& s, std::string_view body) {
 }
 
 }  // namespace
+
+int server_reads_project_file() {
+#ifdef SPELVANE_LSP_PROJECT
+    return 1;
+#else
+    return 0;
+#endif
+}
 
 Server server_create(const CheckSettings& settings) {
     return Server{

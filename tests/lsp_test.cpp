@@ -496,6 +496,25 @@ TEST(LspServer, SuggestionsReplaceTheWholeWord) {
     EXPECT_EQ(10, (*change)["edit"]["changes"][uri][0]["range"]["end"]["character"]);
 }
 
+TEST(LspServer, TheWorkspacesProjectFileNamesTheInfoFileAndThePersonalList) {
+    if (spelvane::server_reads_project_file() == 0)
+        GTEST_SKIP() << "built without the project module";
+    Client c({"hello"});
+    c.server.settings.info = "no-such.inf";
+    c.server.settings.personal_list.clear();
+    test_util::write_file(c.folder / "Spelvane.inf", read_file(SPELVANE_DATA_DIR "/Spelvane.inf"));
+    write_file(c.folder / ".spelvane", "info Spelvane.inf\nword_list own.twl\n");
+    write_file(c.folder / "own.twl", "tezt\t1\nend-of-file\t-1\n");
+    c.request("initialize",
+              {{"rootUri", "file://" + c.folder.path.string()}, {"capabilities", json::object()}});
+    c.open(uri, "Hello tezt qqq\n");
+    EXPECT_EQ((std::vector<std::string>{"0:11-0:14 unknown-word unknown word qqq"}),
+              c.diagnostics(uri));
+    c.request("workspace/executeCommand",
+              {{"command", spelvane::lsp_add_word_command}, {"arguments", {"qqq"}}});
+    EXPECT_EQ("tezt\t1\nqqq\t1\nend-of-file\t-1\n", read_file(c.folder / "own.twl"));
+}
+
 // The error code of the answer to a request.
 int error_code(const json& answer) {
     return answer.contains("error") ? answer["error"]["code"].get<int>() : 0;
