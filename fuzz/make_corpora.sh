@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/jobforge"
+mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/jobforge" "$out/lsp"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
