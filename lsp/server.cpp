@@ -498,7 +498,36 @@ constexpr MethodEntry methods[] = {
     {"workspace/didChangeConfiguration", ignore, false},
 };
 
+// Messages nest a few levels; a deeper one is refused before it is parsed, since copying and
+// releasing a parsed value take stack in proportion to its depth.
+constexpr std::size_t nesting_limit = 256;
+
+bool nested_too_deep(std::string_view body) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > nesting_limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 void handle(Server& s, std::string_view body) {
+    if (nested_too_deep(body)) {
+        return answer(s, nullptr, error(invalid_request, "a message nested too deeply"));
+    }
     const json m = json::parse(body, nullptr, false);
     if (m.is_discarded()) return answer(s, nullptr, error(parse_error, "malformed JSON"));
     if (!m.is_object()) return answer(s, nullptr, error(invalid_request, "not a JSON object"));

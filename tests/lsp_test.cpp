@@ -530,8 +530,9 @@ TEST(LspServer, BadInputGetsTheProtocolsErrorAnswersAndTheServerGoesOn) {
         int code;
     };
     const Case cases[] = {
-        {"{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":", -32700},                // malformed JSON
-        {"[1,2]", -32600},                                                    // not an object
+        {"{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":", -32700},  // malformed JSON
+        {"[1,2]", -32600},                                      // not an object
+        {"{\"a\":\"[[\",\"b\":[[[1]]]}", -32600},               // no method, brackets in a string
         {"{\"jsonrpc\":\"2.0\",\"id\":{},\"method\":\"shutdown\"}", -32600},  // a bad id
         {"{\"jsonrpc\":\"2.0\",\"id\":6}", -32600},                           // no method
         {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"textDocument/hover\",\"params\":{}}",
@@ -559,6 +560,13 @@ TEST(LspServer, BadInputGetsTheProtocolsErrorAnswersAndTheServerGoesOn) {
         ASSERT_EQ(1u, out.size());
         EXPECT_EQ(k.code, error_code(out[0]));
     }
+    // Nested deeper than any message: refused before it is parsed.
+    const std::string deep =
+        "{\"jsonrpc\":\"2.0\",\"id\":14,\"method\":\"x\",\"params\":" + std::string(100000, '[') +
+        std::string(100000, ']') + "}";
+    const std::vector<json> refused = c.raw(deep);
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_EQ(-32600, error_code(refused[0]));
     // Notifications get no answer: a bad one is told in the editor's log.
     c.open(uri, "hello\n");
     for (const char* body :
