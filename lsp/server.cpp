@@ -451,9 +451,11 @@ Reply execute_command(Server& s, const json& params) {
         return error(invalid_params, "the command needs the word");
     }
     const std::string word = (*arguments)[0].get<std::string>();
-    // A word list holds one word a line, a tab and its count.
-    if (word.empty() || word.find_first_of(" \t\r\n\x1a") != std::string::npos ||
-        word.find('\0') != std::string::npos) {
+    // A word list holds one word a line, white space and its count: a word has neither
+    // blanks nor control characters (a Ctrl-Z would end the list).
+    if (word.empty() || std::any_of(word.begin(), word.end(), [](char c) {
+            return static_cast<unsigned char>(c) <= ' ' || c == '\x7f';
+        })) {
         return error(invalid_params, "not a word: " + word);
     }
     if (!s.lists_loaded) return error(request_failed, "the word lists are not loaded");

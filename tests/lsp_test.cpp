@@ -548,6 +548,9 @@ TEST(LspServer, BadInputGetsTheProtocolsErrorAnswersAndTheServerGoesOn) {
         {"{\"jsonrpc\":\"2.0\",\"id\":11,\"method\":\"workspace/executeCommand\","
          "\"params\":{\"command\":\"spelvane.addToPersonalList\",\"arguments\":[\"two words\"]}}",
          -32602},  // no word
+        {"{\"jsonrpc\":\"2.0\",\"id\":15,\"method\":\"workspace/executeCommand\","
+         "\"params\":{\"command\":\"spelvane.addToPersonalList\",\"arguments\":[\"a\\u001ab\"]}}",
+         -32602},  // a Ctrl-Z in the word
         {"{\"jsonrpc\":\"2.0\",\"id\":12,\"method\":\"workspace/executeCommand\","
          "\"params\":{\"command\":\"rm\"}}",
          -32602},  // an unknown command
