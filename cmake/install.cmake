@@ -28,7 +28,7 @@ set_target_properties(spelvane-lsp_installed PROPERTIES
 
 install(TARGETS Spelvane_installed spelvane-lsp_installed Jobforge
         RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES man/Spelvane.1 man/Jobforge.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES man/Spelvane.1 man/Jobforge.1 man/spelvane-lsp.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
 # The data: every data/*.inf, and every file that a build step names with
 #   set_property(GLOBAL APPEND PROPERTY SPELVANE_DATA_FILES <built file>...)

@@ -20,7 +20,7 @@ for f in bin/Spelvane bin/Jobforge bin/spelvane-lsp share/spelvane/Spelvane.inf 
   share/spelvane/english.svi share/spelvane/german.svi; do
   [ -f "$root/$f" ] || fail "$f is not installed"
 done
-for page in Spelvane.1 Jobforge.1; do
+for page in Spelvane.1 Jobforge.1 spelvane-lsp.1; do
   cmp "$src/man/$page" "$root/share/man/man1/$page" || fail "$page"
 done
 for inf in "$src"/data/*.inf; do
