@@ -231,7 +231,7 @@ bool parse_number(std::string_view& rest, std::int64_t* value) {
 
 }  // namespace
 
-CheckLists check_empty() {
+CheckLists adapter_empty() {
     return CheckLists{
         .settings = {},
         .image = nullptr,
@@ -246,7 +246,7 @@ CheckLists check_empty() {
     };
 }
 
-void check_release(CheckLists& lists) {
+void adapter_release(CheckLists& lists) {
     lists.image.reset();
     library_delete(lists.personal);
     lists.personal = nullptr;
@@ -256,15 +256,15 @@ void check_release(CheckLists& lists) {
     }
 }
 
-CheckStatus check_load(CheckLists& lists, const CheckSettings& settings, std::string* message) {
-    check_release(lists);
+CheckStatus adapter_load(CheckLists& lists, const CheckSettings& settings, std::string* message) {
+    adapter_release(lists);
     try {
         lists.settings = settings;
         lists.text_fd = memory_file("spelvane-text");
         lists.report_fd = memory_file("spelvane-report");
         lists.console_fd = memory_file("spelvane-console");
         if (lists.text_fd < 0 || lists.report_fd < 0 || lists.console_fd < 0) {
-            check_release(lists);
+            adapter_release(lists);
             return fail(message, "could not make the files of a check", CheckStatus::file_error);
         }
         lists.text_name = fd_name(lists.text_fd);
@@ -277,21 +277,21 @@ CheckStatus check_load(CheckLists& lists, const CheckSettings& settings, std::st
                                       : found_name(settings, settings.word_lists.front());
             status = load_personal(lists, message);
         }
-        if (status != CheckStatus::ok) check_release(lists);
+        if (status != CheckStatus::ok) adapter_release(lists);
         return status;
     } catch (const std::bad_alloc&) {
-        check_release(lists);
+        adapter_release(lists);
         return fail(message, "out of memory for the word lists", CheckStatus::no_memory);
     }
 }
 
-int check_is_word_line(std::string_view message) {
+int adapter_is_word_line(std::string_view message) {
     // Every message of the scanner has a blank; a word never has one.
     return message.find(' ') == std::string_view::npos ? 1 : 0;
 }
 
-CheckStatus check_text(CheckLists& lists, std::string_view text, std::vector<ReportLine>& out,
-                       std::string* message) {
+CheckStatus adapter_check(CheckLists& lists, std::string_view text, std::vector<ReportLine>& out,
+                          std::string* message) {
     out.clear();
     if (lists.text_fd < 0)
         return fail(message, "the word lists are not loaded", CheckStatus::file_error);
@@ -335,7 +335,7 @@ CheckStatus check_text(CheckLists& lists, std::string_view text, std::vector<Rep
         ReportLine r{0, 0, std::string()};
         if (!parse_number(line, &r.line) || !parse_number(line, &r.column)) continue;
         r.message.assign(line);
-        if (check_is_word_line(r.message) == 1 && lists.personal != nullptr &&
+        if (adapter_is_word_line(r.message) == 1 && lists.personal != nullptr &&
             library_find_entry(lists.personal, r.message.c_str()) == 1) {
             continue;
         }
@@ -344,7 +344,7 @@ CheckStatus check_text(CheckLists& lists, std::string_view text, std::vector<Rep
     return CheckStatus::ok;
 }
 
-CheckStatus check_add_word(CheckLists& lists, const char* word, std::string* message) {
+CheckStatus adapter_add_word(CheckLists& lists, const char* word, std::string* message) {
     const std::string& path = lists.personal_path;
     if (path.empty()) return fail(message, "no personal word list is set", CheckStatus::file_error);
     if (is_image_file(path) == 1) {

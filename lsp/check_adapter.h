@@ -57,25 +57,25 @@ enum class CheckStatus : std::int32_t {
     no_memory,
 };
 
-// A record that holds nothing; check_release may be called on it.
-CheckLists check_empty();
+// A record that holds nothing; adapter_release may be called on it.
+CheckLists adapter_empty();
 // Loads the word lists and the personal list and makes the files in memory. On failure the
 // message names what failed, and the record holds nothing.
-CheckStatus check_load(CheckLists& lists, const CheckSettings& settings, std::string* message);
-void check_release(CheckLists& lists);
+CheckStatus adapter_load(CheckLists& lists, const CheckSettings& settings, std::string* message);
+void adapter_release(CheckLists& lists);
 
 // Checks the text through the real check run with the loaded lists; the report lines in their
 // order, the lines of words of the personal list left out. The message says why a check
 // failed.
-CheckStatus check_text(CheckLists& lists, std::string_view text, std::vector<ReportLine>& out,
-                       std::string* message);
+CheckStatus adapter_check(CheckLists& lists, std::string_view text, std::vector<ReportLine>& out,
+                          std::string* message);
 
 // Merges the word (in the checker's form) into the personal list through the merge run, with
 // its lock and its replacement of the file, or writes a new list holding it; then reads the
 // personal list again.
-CheckStatus check_add_word(CheckLists& lists, const char* word, std::string* message);
+CheckStatus adapter_add_word(CheckLists& lists, const char* word, std::string* message);
 
 // 1 when the report line's message is no scanner message: the line of an unknown word.
-int check_is_word_line(std::string_view message);
+int adapter_is_word_line(std::string_view message);
 
 }  // namespace spelvane

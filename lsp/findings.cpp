@@ -234,7 +234,7 @@ void finding_collect(const Document& d, const std::vector<ReportLine>& lines,
         const std::size_t offset = document_report_offset(d, r.line, r.column);
         Finding f{FindingKind::other, r.message, std::string(), offset, offset};
         const std::string_view m = r.message;
-        const bool word_line = check_is_word_line(m) == 1;
+        const bool word_line = adapter_is_word_line(m) == 1;
         if (word_line || m == message_text(Message::capital_expected)) {
             f.kind = word_line ? FindingKind::unknown_word : FindingKind::capital;
             finding_word_at(d, offset, &f.begin, &f.end);

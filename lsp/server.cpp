@@ -159,7 +159,7 @@ void check_and_publish(Server& s, OpenDocument& od) {
     if (s.lists_loaded) {
         std::vector<ReportLine> lines;
         std::string message;
-        if (check_text(s.lists, od.document.text, lines, &message) == CheckStatus::ok) {
+        if (adapter_check(s.lists, od.document.text, lines, &message) == CheckStatus::ok) {
             finding_collect(od.document, lines, od.findings);
         } else if (message != s.last_failure) {
             s.last_failure = message;
@@ -276,7 +276,7 @@ Reply initialize(Server& s, const json& params) {
     }
     s.settings = settings;
     std::string message;
-    s.lists_loaded = check_load(s.lists, s.settings, &message) == CheckStatus::ok;
+    s.lists_loaded = adapter_load(s.lists, s.settings, &message) == CheckStatus::ok;
     if (s.lists_loaded) s.suggester = suggestions_create(s.lists);
     s.state = ServerState::running;
     json capabilities{
@@ -460,7 +460,7 @@ Reply execute_command(Server& s, const json& params) {
     }
     if (!s.lists_loaded) return error(request_failed, "the word lists are not loaded");
     std::string message;
-    if (check_add_word(s.lists, word.c_str(), &message) != CheckStatus::ok) {
+    if (adapter_add_word(s.lists, word.c_str(), &message) != CheckStatus::ok) {
         return error(request_failed, message);
     }
     for (OpenDocument& od : s.documents) check_and_publish(s, od);
@@ -607,7 +607,7 @@ Server server_create(const CheckSettings& settings) {
         .shutdown_received = false,
         .encoding = PositionEncoding::utf16,
         .settings = settings,
-        .lists = check_empty(),
+        .lists = adapter_empty(),
         .lists_loaded = false,
         .suggester = nullptr,
         .documents = {},
@@ -619,7 +619,7 @@ Server server_create(const CheckSettings& settings) {
 void server_release(Server& s) {
     suggestions_destroy(s.suggester);
     s.suggester = nullptr;
-    check_release(s.lists);
+    adapter_release(s.lists);
     s.lists_loaded = false;
 }
 
