@@ -9,6 +9,7 @@
 
 #include "document.h"
 #include "findings.h"
+#include "letters.h"
 #include "protocol.h"
 #include "server.h"
 #include "test_util.h"
@@ -266,6 +267,57 @@ TEST(LspFindings, DeclaredWordsAreLeftOutAndTheIgnoreEditExtendsTheirLine) {
     EXPECT_EQ("% spelvane: words bar\n", spelvane::finding_declaration_edit("x\n", "bar", &at));
     EXPECT_EQ(0u, at);
     EXPECT_TRUE(spelvane::finding_declared_words("% spelvane: wordsmith x\n").empty());
+}
+
+// Every unknown word of the training articles, checked by the real check run with no known
+// words, is marked whole: the bytes of its range, in the checker's form, are the word of its
+// report line. Words written with TeX's accents or babel's shorthands are left to the table
+// above; they have no UTF-8 form to compare.
+TEST(LspFindings, EveryUnknownWordOfTheTrainingTextsIsMarkedWhole) {
+    struct Case {
+        const char* info;
+        const char* text;
+    };
+    const Case cases[] = {
+        {SPELVANE_DATA_DIR "/Spelvane.inf", SPELVANE_SOURCE_DIR "/tools/training/english.tex"},
+        {SPELVANE_DATA_DIR "/german.inf", SPELVANE_SOURCE_DIR "/tools/training/german.tex"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        spelvane::CheckLists lists = spelvane::adapter_empty();
+        std::string message;
+        ASSERT_EQ(spelvane::CheckStatus::ok, spelvane::adapter_load(lists,
+                                                                    {.info = c.info,
+                                                                     .word_lists = {},
+                                                                     .personal_list = std::string(),
+                                                                     .spell = std::string(),
+                                                                     .share = std::string(),
+                                                                     .punctuation = true,
+                                                                     .capitals = true,
+                                                                     .case_sensitive = false},
+                                                                    &message))
+            << message;
+        const Document d = document_of(read_file(c.text));
+        std::vector<spelvane::ReportLine> lines;
+        ASSERT_EQ(spelvane::CheckStatus::ok,
+                  spelvane::adapter_check(lists, d.text, lines, &message))
+            << message;
+        spelvane::adapter_release(lists);
+        std::vector<spelvane::Finding> found;
+        spelvane::finding_collect(d, lines, found);
+        std::size_t compared = 0;
+        for (const spelvane::Finding& f : found) {
+            if (f.kind != spelvane::FindingKind::unknown_word) continue;
+            const std::string written = d.text.substr(f.begin, f.end - f.begin);
+            if (written.find_first_of("\\\"{") != std::string::npos) continue;
+            std::string form;
+            ASSERT_TRUE(spelvane::letters_from_utf8(written, form)) << written;
+            spelvane::letters_lowercase(form);
+            EXPECT_EQ(f.word, form) << "marked " << written;
+            ++compared;
+        }
+        EXPECT_GT(compared, 100u);
+    }
 }
 
 // A scripted client: each message goes through the real dispatch, and what the server sends
