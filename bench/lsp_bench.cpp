@@ -14,16 +14,18 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string document_of_100_kb() {
+std::string document_of(std::size_t kb) {
+    if (kb == 0) return "Tezt.\n";
     std::ifstream in(SPELVANE_SOURCE_DIR "/tools/training/english.tex", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     std::string text;
-    while (text.size() < 100 * 1024) text += s.str();
+    while (text.size() < kb * 1024) text += s.str();
     return text;
 }
 
-void Recheck100KbAfterAChange(benchmark::State& state) {
+// The document of the given number of KB (0: a single line), changed and checked again.
+void recheck_after_a_change(benchmark::State& state, std::size_t kb) {
     spelvane::Server server = spelvane::server_create(spelvane::CheckSettings{
         .info = SPELVANE_SOURCE_DIR "/data/Spelvane.inf",
         .word_lists = {SPELVANE_WORD_LIST_DIR "/english.svi"},
@@ -49,12 +51,13 @@ void Recheck100KbAfterAChange(benchmark::State& state) {
              {{"uri", "file:///bench.tex"},
               {"languageId", "latex"},
               {"version", 1},
-              {"text", document_of_100_kb()}}}}}});
+              {"text", document_of(kb)}}}}}});
     std::int64_t version = 1;
     for (auto _ : state) {
         ++version;
-        const json range = {{"start", {{"line", 40}, {"character", 0}}},
-                            {"end", {{"line", 40}, {"character", 1}}}};
+        const int line = kb == 0 ? 0 : 40;
+        const json range = {{"start", {{"line", line}, {"character", 0}}},
+                            {"end", {{"line", line}, {"character", 1}}}};
         send(
             {{"jsonrpc", "2.0"},
              {"method", "textDocument/didChange"},
@@ -65,7 +68,11 @@ void Recheck100KbAfterAChange(benchmark::State& state) {
     state.counters["findings"] = static_cast<double>(server.documents[0].findings.size());
     spelvane::server_release(server);
 }
+void Recheck100KbAfterAChange(benchmark::State& state) { recheck_after_a_change(state, 100); }
+// What every check costs whatever its length: the info file read, the run set up.
+void RecheckOneLineAfterAChange(benchmark::State& state) { recheck_after_a_change(state, 0); }
 BENCHMARK(Recheck100KbAfterAChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecheckOneLineAfterAChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
