@@ -169,8 +169,9 @@ void check_and_publish(Server& s, OpenDocument& od) {
     publish(s, od);
 }
 
-// The settings of initializationOptions over those of the command line; false and the name
-// of the member when one has the wrong type.
+// The settings of initializationOptions (or of a change of the configuration) over those
+// given; false and the name of the member when one has the wrong type. Other members are
+// passed over.
 bool take_settings(const json& options, CheckSettings& settings, std::string* bad) {
     if (options.is_null()) return true;
     if (!options.is_object()) {
@@ -178,6 +179,7 @@ bool take_settings(const json& options, CheckSettings& settings, std::string* ba
         return false;
     }
     for (const auto& [key, value] : options.items()) {
+        if (value.is_null()) continue;  // not set: the setting stays as it is
         bool ok = true;
         if (key == "info" || key == "personalList" || key == "spell") {
             ok = value.is_string();
@@ -291,6 +293,39 @@ Reply initialize(Server& s, const json& params) {
                     {"serverInfo", {{"name", "spelvane-lsp"}, {"version", SPELVANE_VERSION}}}});
     if (!s.lists_loaded) r.message = message;  // shown after the answer
     return r;
+}
+
+bool same_settings(const CheckSettings& a, const CheckSettings& b) {
+    return a.info == b.info && a.word_lists == b.word_lists && a.personal_list == b.personal_list &&
+           a.spell == b.spell && a.share == b.share && a.punctuation == b.punctuation &&
+           a.capitals == b.capitals && a.case_sensitive == b.case_sensitive;
+}
+
+// The settings under "spelvane" of a changed configuration: the lists are loaded again when
+// they differ, and every open document is checked again.
+Reply did_change_configuration(Server& s, const json& params) {
+    const json* settings = member(params, "settings");
+    const json* ours = settings != nullptr ? member(*settings, "spelvane") : nullptr;
+    if (ours == nullptr) return result(nullptr);
+    CheckSettings changed = s.settings;
+    std::string bad;
+    if (!take_settings(*ours, changed, &bad)) {
+        return error(invalid_params, "settings: " + bad + " has the wrong type");
+    }
+    if (same_settings(changed, s.settings)) return result(nullptr);
+    s.settings = changed;
+    suggestions_destroy(s.suggester);
+    s.suggester = nullptr;
+    std::string message;
+    s.lists_loaded = adapter_load(s.lists, s.settings, &message) == CheckStatus::ok;
+    if (s.lists_loaded) {
+        s.suggester = suggestions_create(s.lists);
+    } else {
+        show(s, message_error, message);
+    }
+    s.last_failure.clear();
+    for (OpenDocument& od : s.documents) check_and_publish(s, od);
+    return result(nullptr);
 }
 
 Reply did_open(Server& s, const json& params) {
@@ -497,7 +532,7 @@ constexpr MethodEntry methods[] = {
     {"textDocument/didClose", did_close, false},
     {"textDocument/codeAction", code_action, true},
     {"workspace/executeCommand", execute_command, true},
-    {"workspace/didChangeConfiguration", ignore, false},
+    {"workspace/didChangeConfiguration", did_change_configuration, false},
 };
 
 // Messages nest a few levels; a deeper one is refused before it is parsed, since copying and

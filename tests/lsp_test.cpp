@@ -448,6 +448,32 @@ TEST(LspServer, ChangesFullAndIncrementalAreCheckedAgain) {
     EXPECT_TRUE(c.diagnostics(uri).empty());
 }
 
+TEST(LspServer, AChangedConfigurationLoadsTheListsAgainAndChecksEveryDocument) {
+    Client c({"hello", "world", "and", "more"});
+    c.request("initialize", {{"capabilities", json::object()},
+                             {"initializationOptions", {{"capitals", nullptr}}}});
+    c.open(uri, "hello tezt\n");
+    EXPECT_EQ((std::vector<std::string>{
+                  "0:0-0:5 capital-expected capital letter expected after presumed end of sentence",
+                  "0:6-0:10 unknown-word unknown word tezt"}),
+              c.diagnostics(uri));
+    write_file(c.folder / "more.twl", "tezt\t1\nend-of-file\t-1\n");
+    c.notify("workspace/didChangeConfiguration",
+             {{"settings",
+               {{"spelvane",
+                 {{"capitals", false},
+                  {"info", nullptr},
+                  {"server", "spelvane-lsp"},
+                  {"wordLists", {c.folder / "known.twl", c.folder / "more.twl"}}}}}}});
+    EXPECT_TRUE(c.diagnostics(uri).empty());
+    // A setting of the wrong type changes nothing and is told in the log.
+    const std::vector<json> out = c.notify("workspace/didChangeConfiguration",
+                                           {{"settings", {{"spelvane", {{"capitals", 3}}}}}});
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ("window/logMessage", out[0]["method"]);
+    EXPECT_FALSE(c.server.settings.capitals);
+}
+
 TEST(LspServer, PunctuationCapitalsAndUnclosedPartsAreDiagnosticsToo) {
     Client c({"one", "two", "see", "ok", "then"});
     c.initialize(false);

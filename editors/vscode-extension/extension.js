@@ -26,6 +26,8 @@ function clientOptions(config) {
       { scheme: "untitled", language: "latex" },
     ],
     initializationOptions,
+    // A changed setting goes to the server, which loads its lists again.
+    synchronize: { configurationSection: "spelvane" },
   };
 }
 

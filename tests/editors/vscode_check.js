@@ -37,6 +37,7 @@ extension.activate(context).then(async () => {
                          { wordLists: ["english.twl", "own.twl"], punctuation: false });
   assert.deepStrictEqual(c.client.documentSelector.map((d) => d.language).sort(),
                          ["latex", "latex", "tex"]);
+  assert.strictEqual(c.client.synchronize.configurationSection, "spelvane");
   assert.strictEqual(context.subscriptions[0], c);
   await extension.deactivate();
   assert.strictEqual(c.stopped, true);
