@@ -8,10 +8,12 @@
 // Usage: split_floor INFOFILE TEXTFILE
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "library.h"
 #include "parse.h"
+#include "scanner.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -25,11 +27,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The info file sets the category table up exactly as for a check run.
-    if (spelvane::parser_init(info, text, stdout) == 0) return 1;
+    std::unique_ptr<spelvane::Scanner, spelvane::ScannerRelease> scanner(
+        spelvane::scanner_create());
+    if (scanner == nullptr || spelvane::parser_init(*scanner, info, text, stdout) == 0) return 1;
     std::fclose(info);
     bool letter[256];
     for (std::size_t c = 0; c < 256; ++c)
-        letter[c] = spelvane::catcodes[c].catcode == spelvane::Catcode::letter;
+        letter[c] = scanner->catcodes[c].catcode == spelvane::Catcode::letter;
 
     std::rewind(text);
     std::vector<char> all;
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
         hashes += spelvane::library_key(reinterpret_cast<const char*>(start), length).hash;
         ++words;
     }
-    spelvane::exit_parser();
+    scanner.reset();
     std::printf("%llu words, hash sum %llu\n", static_cast<unsigned long long>(words),
                 static_cast<unsigned long long>(hashes));
     return 0;

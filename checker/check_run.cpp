@@ -1,36 +1,24 @@
 // The check run: opens the text, the report and the info file, sets the scanner up, looks
 // every word of the text up, reports and collects the unknown ones, and writes the output
-// word list; with -e a run that reported anything ends with 2.
+// word list; with -e a run that reported anything ends with 2. Everything a run holds lies in
+// its own records and owners: the scanner, the caches, the files and the word lists.
 #include <array>
-#include <bit>
-#include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "check_cache.h"
 #include "driver.h"
 #include "hunspell.h"
-#include "parse.h"
+#include "messages.h"
 #include "report.h"
+#include "scanner.h"
+#include "status.h"
+#include "suggest.h"
 
 namespace spelvane {
 
-std::size_t lowercase(char* word) {
-    for (auto* p = reinterpret_cast<unsigned char*>(word);; ++p) {
-        // Only bytes that change are stored: most words are small already, and the look-up
-        // right after reads the word back.
-        const auto small = static_cast<unsigned char>(tolower(*p));
-        if (small != *p) *p = small;
-        if (small == 0) return static_cast<std::size_t>(p - reinterpret_cast<unsigned char*>(word));
-    }
-}
-
 namespace {
-
-// The buffer of a report file, so that a report of many lines goes out in a few large writes.
-// A run that ends on a failure leaves its report open to the end of the process, buffer and
-// all: a later run in the same process then keeps the stream's own buffer.
-std::array<char, 1 << 16> report_buffer;
-bool report_buffer_taken = false;
 
 // The info file of the run, as the run will open it; 0 when it does not open.
 int info_identity(const Run& run, FileIdentity* id) {
@@ -55,20 +43,20 @@ int is_input(const Run& run, const char* name) {
 // report or the output word list; this is decided before anything is opened for writing.
 int refuse_to_overwrite_inputs(const Options& options, Run& run) {
     if (run.report_name != nullptr && files_same(run.report_name, run.text_name) == 1) {
-        return driver_fail(run, "outputfile %s is the textfile; aborting...\n", run.report_name,
-                           -1);
+        return driver_fail(run, Message::report_over_text, run.report_name,
+                           Status::command_line_error);
     }
     if (options.newlibcreate && files_same(run.list_name.c_str(), run.text_name) == 1) {
-        return driver_fail(run, "output word list %s is the textfile; aborting...\n",
-                           run.list_name.c_str(), -1);
+        return driver_fail(run, Message::output_list_over_text, run.list_name.c_str(),
+                           Status::command_line_error);
     }
     if (run.report_name != nullptr && is_input(run, run.report_name) == 1) {
-        return driver_fail(run, "outputfile %s is an input of the run; aborting...\n",
-                           run.report_name, -1);
+        return driver_fail(run, Message::report_over_input, run.report_name,
+                           Status::command_line_error);
     }
     if (options.newlibcreate && is_input(run, run.list_name.c_str()) == 1) {
-        return driver_fail(run, "output word list %s is an input of the run; aborting...\n",
-                           run.list_name.c_str(), -1);
+        return driver_fail(run, Message::output_list_over_input, run.list_name.c_str(),
+                           Status::command_line_error);
     }
     return 0;
 }
@@ -76,498 +64,365 @@ int refuse_to_overwrite_inputs(const Options& options, Run& run) {
 // Reports the deferred words that the dictionary did not know, in the order of the text, with
 // the report text between them; with `all`, every one. False when one of them could not be
 // collected.
-bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
-                     bool all) {
+bool report_deferred(Report& lines, HunspellDictionary* dictionary, Library* found_not,
+                     std::FILE* report, bool all) {
     bool collected = true;
     HunspellUnknown unknown;
     while (hunspell_next_unknown(dictionary, all, &unknown) != 0) {
         if (found_not != nullptr && library_enter_entry(found_not, unknown.word, 1) == 0) {
             collected = false;
         }
-        report_line(report, unknown.line, unknown.column, "%s", unknown.word);
+        report_word(lines, report, unknown.line, unknown.column, unknown.word);
     }
     return collected;
 }
 
-// What the main word list says of the words met last, by their hash: the frequent words of a
-// text, which are most of its words, are answered here, in memory the check uses all the
-// time, without a look into the main word list, whose slots and records lie anywhere in
-// memory. The main word list never changes during the check, so its answers stay true. Four
-// words share a set, the one asked last in front; a word that comes in puts out the one
-// asked longest ago. A word entered waits for its answer until it is given.
-class RecentWords {
-    struct Entry;
+// The word list deleted with its owner.
+struct ListDelete {
+    void operator()(Library* list) const { library_delete(list); }
+};
+using ListOwner = std::unique_ptr<Library, ListDelete>;
 
-public:
-    enum class Answer { absent, unknown, known, waiting };
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FileOwner = std::unique_ptr<std::FILE, FileClose>;
 
-    // The key's word lies in the word buffer, which has text_size bytes readable from it.
-    Answer find(const LibraryKey& k) {
-        Entry* const set = sets_[k.hash & set_mask].entries;
-        for (std::size_t i = 0; i < ways; ++i) {
-            Entry& e = set[i];
-            if (!holds(e, k)) continue;
-            const auto answer = static_cast<Answer>(e.answer);
-            if (i > 0) {
-                const Entry asked = e;
-                for (std::size_t j = i; j > 0; --j) set[j] = set[j - 1];
-                set[0] = asked;
-            }
-            return answer;
-        }
-        return Answer::absent;
-    }
-    // A new entry for the word, waiting for its answer, with the waiter's tag (not 0 when the
-    // answer is given by the tag); null for a word too long.
-    Entry* enter(const LibraryKey& k, unsigned char waiter = 0) {
-        if (k.length > text_size) return nullptr;
-        Entry* const set = sets_[k.hash & set_mask].entries;
-        for (std::size_t j = ways - 1; j > 0; --j) set[j] = set[j - 1];
-        set[0].hash = k.hash;
-        set[0].length = static_cast<unsigned char>(k.length);
-        set[0].answer = static_cast<unsigned char>(Answer::waiting);
-        set[0].waiter = waiter;
-        std::memcpy(set[0].text, k.word, k.length);
-        return &set[0];
-    }
-    static void answer(Entry* e, bool known) {
-        if (e != nullptr)
-            e->answer = static_cast<unsigned char>(known ? Answer::known : Answer::unknown);
-    }
-    // The answer for the entry that waits with the tag, if it is still here; the order of the
-    // set stays. No two waiting entries have the same tag.
-    void answer(std::uint32_t hash, unsigned char waiter, bool known) {
-        Entry* const set = sets_[hash & set_mask].entries;
-        for (std::size_t i = 0; i < ways; ++i) {
-            Entry& e = set[i];
-            if (e.waiter == waiter && e.hash == hash &&
-                e.answer == static_cast<unsigned char>(Answer::waiting)) {
-                answer(&e, known);
-                return;
-            }
-        }
-    }
-
-private:
-    static constexpr std::size_t text_size = 24;
-    static constexpr std::size_t ways = 4;
-    static constexpr std::uint32_t set_mask = 4095;
-    struct Entry {
-        std::uint32_t hash;
-        unsigned char length;  // 0 for an entry never filled: the empty word is never handed out
-        unsigned char answer;  // an Answer
-        unsigned char waiter;  // while it waits: the tag of its place in the queue
-        char text[text_size];
-    };
-    struct alignas(64) Set {
-        Entry entries[ways];
-    };
-    static bool holds(const Entry& e, const LibraryKey& k) {
-        return e.hash == k.hash && e.length == k.length && same_text(e.text, k.word, k.length);
-    }
-    // The first n bytes, n at most text_size, compared eight at a time; a longer word is never
-    // kept, so its length never matches.
-    static bool same_text(const char* a, const char* b, std::size_t n) {
-        for (std::size_t i = 0; i < text_size; i += 8) {
-            if (i >= n) return true;
-            std::uint64_t x = 0;
-            std::uint64_t y = 0;
-            std::memcpy(&x, a + i, 8);
-            std::memcpy(&y, b + i, 8);
-            std::uint64_t d = x ^ y;
-            if (n - i < 8) {  // only the bytes of the word: the first ones in memory
-                const std::uint64_t low = (std::uint64_t{1} << (8 * (n - i))) - 1;
-                d &= std::endian::native == std::endian::little
-                         ? low
-                         : ~(~std::uint64_t{0} >> (8 * (n - i)));
-            }
-            if (d != 0) return false;
-        }
-        return true;
-    }
-    std::array<Set, set_mask + 1> sets_{};
+struct HeapRelease {
+    void operator()(void* memory) const { heap_release(memory); }
 };
 
-// The main word list, an image or a list read, asked about one word.
-struct MainList {
-    const Library* known;
-    const ListImage* image;
+// The buffer of a report file, so that a report of many lines goes out in a few large writes;
+// it lives until the report is closed.
+inline constexpr std::size_t report_buffer_size = std::size_t{1} << 16;
 
-    bool holds(const LibraryKey& k) const {
-        return (image != nullptr ? library_image_find(image, k) : library_find_key(known, k)) != 0;
-    }
-    void fetch_slots(const LibraryKey& k) const {
-        if (image != nullptr) {
-            library_image_prefetch(image, k);
-        } else {
-            library_prefetch(known, k);
-        }
-    }
-    void fetch_word(const LibraryKey& k) const {
-        if (image != nullptr) {
-            library_image_prefetch_word(image, k);
-        } else {
-            library_prefetch_word(known, k);
-        }
-    }
+// What one check run keeps while it reads the text: the word lists it asks and fills, where
+// its report lines go, and its two caches. Carved whole from the system allocator (the table
+// of recent words is 512 KiB), zero when made.
+struct CheckRun {
+    const Options* options;
+    Scanner* scanner;
+    MainList list;
+    HunspellDictionary* dictionary;  // -d, or null
+    Library* found_not;              // the output word list, or null with -n
+    std::FILE* report;               // the report itself
+    std::FILE* report_to;            // where report lines go: with -d, the dictionary's queue
+    Report* lines;                   // the run's report record
+    bool collected;                  // false once an unknown word could not be collected
+    RecentWords recent;
+    WaitingWords waiting;
 };
 
-// The words of the text that wait for their report, in the order of the text: a word that
-// the table of recent words does not answer waits while the next words are read, and the
-// memory of its slots and then of its record is fetched meanwhile; the main word list is
-// asked when it has come. Words that are known to be unknown, and the message on a capital
-// letter, wait behind them. Before any other report line is written, every waiting word
-// is answered, so the report, and the output word list, keep the order of the text.
-class WaitingWords {
-public:
-    WaitingWords(const MainList& list, RecentWords& recent, Library* found_not, std::FILE* report)
-        : list_(list), recent_(recent), found_not_(found_not), report_(report) {}
-
-    // Room for one more: the first waiting word is answered when the queue is full.
-    void make_room() {
-        if (count_ == depth) answer_first();
-    }
-    // The tag of the place that the next word will take, never 0; make_room comes first.
-    unsigned char next_tag() const {
-        return static_cast<unsigned char>((first_ + count_) % depth + 1);
-    }
-    // The word as written, to be looked up (ask: the entry of the table of recent words has
-    // next_tag) or reported; lower-cased first unless `as_written`. Comes after make_room. The
-    // word lies in the word buffer, which has room for 32 bytes from it.
-    void add(const LibraryKey& written, bool as_written, std::int64_t line, std::int64_t column,
-             bool ask) {
-        assert(count_ < depth);
-        Waiting& w = ring_[(first_ + count_) % depth];
-        // A short word is copied in one piece of fixed size, the bytes behind it and all.
-        if (written.length < short_word) {
-            std::memcpy(w.text.data(), written.word, short_word);
-        } else {
-            std::memcpy(w.text.data(), written.word, written.length + 1);
-        }
-        const std::size_t length = as_written ? written.length : lowercase(w.text.data());
-        w.key = library_key(w.text.data(), length);
-        w.line = line;
-        w.column = column;
-        w.kind = ask ? Kind::ask : Kind::unknown;
-        if (ask) {
-            w.written_hash = written.hash;
-            list_.fetch_slots(w.key);
-        }
-        ++count_;
-        // The word that came halfway through the queue ago has its slots by now.
-        if (count_ > depth / 2) {
-            const Waiting& half = ring_[(first_ + count_ - 1 - depth / 2) % depth];
-            if (half.kind == Kind::ask) list_.fetch_word(half.key);
-        }
-    }
-    void add_capital_message(std::int64_t line, std::int64_t column) {
-        make_room();
-        Waiting& w = ring_[(first_ + count_) % depth];
-        w.line = line;
-        w.column = column;
-        w.kind = Kind::capital;
-        ++count_;
-    }
-    // Every waiting word answered and reported, in order; nothing while a word's line is being
-    // written, which the report lets the waiting lines out before.
-    void answer_all() {
-        if (answering_) return;
-        while (count_ > 0) answer_first();
-    }
-    bool collected() const { return collected_; }
-
-private:
-    enum class Kind : unsigned char { ask, unknown, capital };
-    struct Waiting {
-        LibraryKey key;
-        std::uint32_t written_hash;  // the hash of the word as written, as the table keeps it
-        std::int64_t line;
-        std::int64_t column;
-        Kind kind;
-        std::array<char, sizeof wortbuffer> text;  // the word's own copy
-    };
-    static constexpr std::size_t depth = 16;
-    static constexpr std::size_t short_word = 32;
-
-    void answer_first() {
-        answering_ = true;
-        answer(ring_[first_], static_cast<unsigned char>(first_ + 1));
-        first_ = (first_ + 1) % depth;
-        --count_;
-        answering_ = false;
-    }
-    void answer(const Waiting& w, unsigned char tag) {
-        if (w.kind == Kind::capital) {
-            // The message text stays byte for byte as it is.
-            report_line(report_, w.line, w.column,
-                        "capital letter expected after presumed end of sentence");
-            return;
-        }
-        if (w.kind == Kind::ask) {
-            const bool in_list = list_.holds(w.key);
-            recent_.answer(w.written_hash, tag, in_list);
-            if (in_list) return;
-        }
-        if (found_not_ != nullptr && library_enter_entry(found_not_, w.text.data(), 1) == 0) {
-            collected_ = false;
-        }
-        report_word(report_, w.line, w.column, w.text.data());
-    }
-
-    const MainList& list_;
-    RecentWords& recent_;
-    Library* const found_not_;
-    std::FILE* const report_;
-    std::array<Waiting, depth> ring_;
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
-    bool collected_ = true;
-    bool answering_ = false;
+struct CheckRunRelease {
+    void operator()(CheckRun* run) const { heap_release(run); }
 };
 
-WaitingWords* waiting_words = nullptr;
+CheckRun* check_run_create() {
+    void* memory = heap_obtain(sizeof(CheckRun));
+    if (memory != nullptr) std::memset(memory, 0, sizeof(CheckRun));
+    return static_cast<CheckRun*>(memory);
+}
 
-void answer_waiting_words() { waiting_words->answer_all(); }
+void answer_waiting_words(void* data) { waiting_answer_all(*static_cast<WaitingWords*>(data)); }
 
-// The main loop with a dictionary: every word of the text is looked up, in the word lists
-// and then in the dictionary; the unknown ones are reported and collected in found_not (null
-// with -n). Report lines go to `report_to`, the dictionary's queue, from which they reach the
-// report in the order of the text once the answers before them are in. False when one of
-// them could not be collected.
-bool check_words_asking(const Options& options, const MainList& list,
-                        HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
-                        std::FILE* report_to, RecentWords& recent) {
-    bool collected = true;
+// A word that no word list holds, with the dictionary: asked there; reported at once or
+// deferred behind the words that wait for their answers.
+void ask_dictionary(CheckRun& c, char* word, const char* as_written) {
+    const Scanner& s = *c.scanner;
+    // A word already collected only counts up, whatever waits before it.
+    const bool may_pass = c.found_not == nullptr || library_find_entry(c.found_not, word) != 0;
+    const HunspellAnswer answer =
+        hunspell_answer(c.dictionary, as_written, word, s.zeilennummer, s.kolonnennummer, may_pass);
+    if (answer == HunspellAnswer::known) return;
+    if (answer == HunspellAnswer::deferred) {
+        if (!report_deferred(*c.lines, c.dictionary, c.found_not, c.report, false))
+            c.collected = false;
+        return;
+    }
+    if (c.found_not != nullptr && library_enter_entry(c.found_not, word, 1) == 0) {
+        c.collected = false;
+    }
+    report_word_cased(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer, word,
+                      c.options->suggesting ? suggest_case_of(as_written) : SuggestCase::as_is);
+}
+
+// The main loop: every word of the text is looked up in the word lists (the run's image when
+// it has one, else the main word list) through the table of recent words, and then, with -d,
+// in the dictionary; the unknown ones are reported and collected in found_not. Without the
+// dictionary, the words that the table does not answer wait in the queue for their look-up.
+// False when one of them could not be collected.
+bool check_words(CheckRun& c) {
+    Scanner& s = *c.scanner;
+    const Options& options = *c.options;
+    WaitingWords& queue = c.waiting;
+    waiting_begin(queue, c.list, &c.recent, c.found_not, c.report_to, c.lines, &s);
+    queue.suggesting = options.suggesting;
+    const bool asking = c.dictionary != nullptr;
+    if (!asking) report_before_each(*c.lines, answer_waiting_words, &queue);
+    c.collected = true;
+    std::array<char, sizeof(Scanner::wortbuffer)> as_written;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
-    std::array<char, sizeof wortbuffer> as_written;
-    while (char* word = next_word(&new_sentence)) {
+    while (char* word = next_word(s, &new_sentence)) {
         if (options.first_checking && new_sentence == 1) {
             new_sentence = 0;
-            if (check_first_char(word) == 0) {
-                // The message text stays byte for byte as it is.
-                report_line(report_to, zeilennummer, kolonnennummer,
-                            "capital letter expected after presumed end of sentence");
+            if (check_first_char(s, word) == 0) {
+                if (asking) {
+                    report_message(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer,
+                                   Message::capital_expected);
+                } else {
+                    waiting_add_capital_message(queue, s.zeilennummer, s.kolonnennummer);
+                }
             }
         }
         // The table is asked with the word as written: a word met before is not lower-cased
         // again.
-        const LibraryKey written = library_key(word, word_length());
-        const RecentWords::Answer listed = recent.find(written);
-        if (listed == RecentWords::Answer::known) continue;
-        auto* const entry = listed == RecentWords::Answer::absent ? recent.enter(written) : nullptr;
-        // The dictionary gets the word as the author wrote it: German nouns keep their capital.
-        std::strcpy(as_written.data(), word);
-        const std::size_t length = options.case_sensitive ? written.length : lowercase(word);
-        if (listed == RecentWords::Answer::absent) {
-            const bool in_list = list.holds(library_key(word, length));
-            RecentWords::answer(entry, in_list);
-            if (in_list) continue;
-        }
-        // A word already collected only counts up, whatever waits before it.
-        const bool may_pass = found_not == nullptr || library_find_entry(found_not, word) != 0;
-        const HunspellAnswer answer = hunspell_answer(dictionary, as_written.data(), word,
-                                                      zeilennummer, kolonnennummer, may_pass);
-        if (answer == HunspellAnswer::known) continue;
-        if (answer == HunspellAnswer::deferred) {
-            if (!report_deferred(dictionary, found_not, report, false)) collected = false;
+        const LibraryKey written = library_key(word, word_length(s));
+        RecentAnswer listed = recent_find(c.recent, written);
+        if (!asking) {
+            if (listed == RecentAnswer::waiting) {
+                waiting_answer_all(queue);
+                listed = recent_find(c.recent, written);
+            }
+            if (listed == RecentAnswer::known) continue;
+            waiting_make_room(queue);
+            if (listed == RecentAnswer::absent) {
+                recent_enter(c.recent, written, waiting_next_tag(queue));
+            }
+            waiting_add(queue, written, options.case_sensitive, s.zeilennummer, s.kolonnennummer,
+                        listed == RecentAnswer::absent);
             continue;
         }
-        if (found_not != nullptr && library_enter_entry(found_not, word, 1) == 0) {
-            collected = false;
+        if (listed == RecentAnswer::known) continue;
+        RecentEntry* const entry =
+            listed == RecentAnswer::absent ? recent_enter(c.recent, written, 0) : nullptr;
+        // The dictionary gets the word as the author wrote it: German nouns keep their capital.
+        std::strcpy(as_written.data(), word);
+        const std::size_t length = options.case_sensitive ? written.length : lowercase(s, word);
+        if (listed == RecentAnswer::absent) {
+            const bool in_list = main_list_holds(c.list, library_key(word, length));
+            recent_answer(entry, in_list);
+            if (in_list) continue;
         }
-        report_word(report_to, zeilennummer, kolonnennummer, word);
+        ask_dictionary(c, word, as_written.data());
     }
-    if (!report_deferred(dictionary, found_not, report, true)) collected = false;
-    return collected;
+    if (asking) {
+        if (!report_deferred(*c.lines, c.dictionary, c.found_not, c.report, true))
+            c.collected = false;
+        return c.collected;
+    }
+    waiting_answer_all(queue);
+    report_before_each(*c.lines, nullptr, nullptr);
+    return c.collected && queue.collected;
 }
 
-// The main loop: every word of the text is looked up in the word lists (`image` when the run
-// has one, else `known`), and then in the dictionary (null without -d); the unknown ones are
-// reported and collected in found_not (null with -n). Report lines go to `report_to`: with the
-// dictionary its queue. False when one of them could not be collected.
-bool check_words(const Options& options, const Library* known, const ListImage* image,
-                 HunspellDictionary* dictionary, Library* found_not, std::FILE* report,
-                 std::FILE* report_to) {
-    static RecentWords recent;  // 512 KiB: kept out of the stack
-    recent = RecentWords{};
-    const MainList list{known, image};
+// -s: the index of the run's words (those of an image entered into a list of their own) and
+// of the stems of the dictionary (-d), and the notation that the text writes its accented
+// letters in, read from its first 4 MiB; null when memory ran out.
+Suggester* start_suggestions(const Run& run, const Library* main_list,
+                             const HunspellDictionary* dictionary, Report& lines) {
+    ListOwner from_image;
+    ListOwner stems;
+    std::array<SuggestSource, 2> sources{};
+    std::size_t n = 0;
+    if (run.image != nullptr) {
+        from_image.reset(library_create(list_block_size));
+        if (from_image == nullptr || library_image_enter(run.image.get(), from_image.get()) == 0)
+            return nullptr;
+        sources[n++] = {from_image.get(), nullptr, 0};
+    } else {
+        sources[n++] = {main_list, nullptr, 0};
+    }
     if (dictionary != nullptr) {
-        return check_words_asking(options, list, dictionary, found_not, report, report_to, recent);
+        stems.reset(library_create(list_block_size));
+        if (stems == nullptr) return nullptr;
+        const std::string dic = dictionary->prefix + ".dic";
+        if (suggest_read_dictionary(dic.c_str(), dictionary->encoding.c_str(), stems.get()) == 0)
+            return nullptr;
+        sources[n++] = {stems.get(), nullptr, 0};
     }
-    WaitingWords queue(list, recent, found_not, report_to);
-    waiting_words = &queue;
-    report_before_each(answer_waiting_words);
-    int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
-    while (char* word = next_word(&new_sentence)) {
-        if (options.first_checking && new_sentence == 1) {
-            new_sentence = 0;
-            if (check_first_char(word) == 0)
-                queue.add_capital_message(zeilennummer, kolonnennummer);
+    Suggester* s = suggest_create(sources.data(), n, suggest_default_weights());
+    if (s == nullptr) return nullptr;
+    SuggestNotation notation = SuggestNotation::command;
+    if (FileOwner text{files_open(run.text_name)}) {
+        std::unique_ptr<void, HeapRelease> head(heap_obtain(suggest_notation_window));
+        if (head != nullptr) {
+            const std::size_t got =
+                std::fread(head.get(), 1, suggest_notation_window, text.get());
+            notation = suggest_notation_of({static_cast<const char*>(head.get()), got});
         }
-        // The table is asked with the word as written: a word met before is not lower-cased
-        // again.
-        const LibraryKey written = library_key(word, word_length());
-        RecentWords::Answer listed = recent.find(written);
-        if (listed == RecentWords::Answer::waiting) {
-            queue.answer_all();
-            listed = recent.find(written);
-        }
-        if (listed == RecentWords::Answer::known) continue;
-        queue.make_room();
-        if (listed == RecentWords::Answer::absent) recent.enter(written, queue.next_tag());
-        queue.add(written, options.case_sensitive, zeilennummer, kolonnennummer,
-                  listed == RecentWords::Answer::absent);
     }
-    queue.answer_all();
-    report_before_each(nullptr);
-    waiting_words = nullptr;
-    return queue.collected();
+    report_suggest_with(lines, s, notation);
+    return s;
 }
+
+struct SuggesterDelete {
+    void operator()(Suggester* s) const { suggest_destroy(s); }
+};
 
 // The run from the opening of the text to the written output word list; the exit status.
-int check_text(const Options& options, Run& run) {
+// Every way out releases what the run holds through its owners.
+int check_text(const Options& options, Run& run, Report& lines) {
     if (const int status = refuse_to_overwrite_inputs(options, run); status != 0) return status;
     HunspellDictionary dictionary_store;
     HunspellDictionary* dictionary = nullptr;
     if (run.dictionary != nullptr) {
         if (hunspell_open(&dictionary_store, run.dictionary, run.spell) == 0) {
-            return driver_fail(run, "could not open dictionary %s \n", run.dictionary, -2);
+            return driver_fail(run, Message::dictionary_missing, run.dictionary, Status::file_error);
         }
         dictionary = &dictionary_store;
-        std::printf("(%s)", run.dictionary);
+        say(Message::dictionary_opened, run.dictionary);
     }
-    // Every way out of the run below releases the dictionary.
     struct CloseDictionary {
         HunspellDictionary* d;
         ~CloseDictionary() {
             if (d != nullptr) hunspell_close(d);
         }
     } close_dictionary{dictionary};
-    std::FILE* text = files_open(run.text_name);
+    FileOwner text(files_open(run.text_name));
     if (text == nullptr) {
-        return driver_fail(run, "could not open textfile %s \n", run.text_name, -2);
+        return driver_fail(run, Message::text_missing, run.text_name, Status::file_error);
     }
-    std::printf("(%s", run.text_name);
-    std::FILE* report = stdout;
-    bool buffered = false;  // the report took report_buffer
+    say(Message::opened, run.text_name);
+    // The text and the info file join the inputs, against which the output word list is
+    // checked again when it is put in place.
+    (void)driver_note_input(run, text.get());
+    // Declared before the report, so that it outlives the report's stream.
+    std::unique_ptr<void, HeapRelease> report_buffer;
+    FileOwner report_file;
     if (run.report_name != nullptr) {
-        report = std::fopen(run.report_name, "w");
-        if (report == nullptr) {
-            return driver_fail(run, "could not open outputfile %s \n", run.report_name, -2);
+        report_file.reset(std::fopen(run.report_name, "w"));
+        if (report_file == nullptr) {
+            return driver_fail(run, Message::report_file_missing, run.report_name,
+                               Status::file_error);
         }
-        if (!report_buffer_taken) {
-            report_buffer_taken = buffered = true;
-            std::setvbuf(report, report_buffer.data(), _IOFBF, report_buffer.size());
+        // Without the memory the stream keeps its own buffer.
+        report_buffer.reset(heap_obtain(report_buffer_size));
+        if (report_buffer != nullptr) {
+            std::setvbuf(report_file.get(), static_cast<char*>(report_buffer.get()), _IOFBF,
+                         report_buffer_size);
         }
-        std::printf("(%s", run.report_name);
+        say(Message::opened, run.report_name);
     }
-    const auto close_report = [&report, &buffered]() {
-        const bool closed = std::fclose(report) == 0;
-        if (buffered) report_buffer_taken = false;
-        return closed;
-    };
-    std::FILE* info = driver_open_through_spell(run, run.info_name.c_str(), Opening::readable);
+    std::FILE* const report = report_file != nullptr ? report_file.get() : stdout;
+    FileOwner info(driver_open_through_spell(run, run.info_name.c_str(), Opening::readable));
     if (info == nullptr) {
-        return driver_fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
+        return driver_fail(run, Message::info_file_missing, run.info_name.c_str(),
+                           Status::file_error);
     }
-    std::printf("(%s", run.info_name.c_str());
-    punctuation_check = options.punctuation_check ? 1 : 0;
+    say(Message::opened, run.info_name.c_str());
+    (void)driver_note_input(run, info.get());
     // With the dictionary, report lines wait in its queue for the answers before them.
     std::FILE* report_to =
         dictionary != nullptr ? hunspell_report_stream(dictionary, report) : report;
-    const int set_up = parser_init(info, text, report_to);
-    std::fclose(info);
+    ListOwner known(run.main_list);
+    run.main_list = nullptr;
+    std::unique_ptr<Scanner, ScannerRelease> scanner(scanner_create());
+    const int set_up =
+        scanner != nullptr && parser_init(*scanner, info.get(), text.get(), report_to);
+    info.reset();
     if (set_up == 0) {
         // An invalid info file entry: its message is out, the scanner's tables are released.
-        std::fclose(text);
-        if (report != stdout) close_report();
-        library_delete(run.main_list);
-        run.main_list = nullptr;
-        return 1;
+        if (scanner == nullptr) say(Message::info_no_memory);
+        return Status::info_file_error;
     }
-    std::printf(")");
+    scanner->punctuation_check = options.punctuation_check ? 1 : 0;
+    scanner->report = &lines;
+    say(Message::closed);
 
-    Library* found_not = nullptr;
-    if (options.newlibcreate) {
-        found_not = library_create(list_block_size);
-        if (found_not == nullptr) {
-            std::printf("could not create a new word list, probably out of memory...\n");
-            library_delete(run.main_list);
-            run.main_list = nullptr;
-            exit_parser();
-            return -2;
-        }
+    ListOwner found_not;
+    std::unique_ptr<CheckRun, CheckRunRelease> check(check_run_create());
+    if (options.newlibcreate) found_not.reset(library_create(list_block_size));
+    if (check == nullptr || (options.newlibcreate && found_not == nullptr)) {
+        say(Message::no_memory_for_list);
+        return Status::file_error;
     }
-    std::printf("start parsing...\n");
+    std::unique_ptr<Suggester, SuggesterDelete> suggester;
+    if (options.suggesting) {
+        suggester.reset(start_suggestions(run, known.get(), dictionary, lines));
+        if (suggester == nullptr)
+            say(Message::no_memory_for_suggestions);
+    }
+    say(Message::start_parsing);
 
-    const bool collected = check_words(options, run.main_list, run.image.get(), dictionary,
-                                       found_not, report, report_to);
+    // Field by field: the record is too large for a copy on the stack.
+    check->options = &options;
+    check->scanner = scanner.get();
+    check->list = {known.get(), run.image.get()};
+    check->dictionary = dictionary;
+    check->found_not = found_not.get();
+    check->report = report;
+    check->report_to = report_to;
+    check->lines = &lines;
+    const bool collected = check_words(*check);
+    report_suggest_with(lines, nullptr, SuggestNotation::command);
+    suggester.reset();
 
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.
-    const bool text_failed = parser_read_error() == 1;
-    if (!text_failed && options.library_statistics) write_statistics(run.main_list);
-    library_delete(run.main_list);
-    run.main_list = nullptr;
+    const bool text_failed = parser_read_error(*scanner) == 1;
+    // A word the dictionary could not be asked about was reported in its place: the run fails.
+    const bool unasked = dictionary != nullptr && hunspell_unanswered(dictionary) == 1;
+    if (!text_failed && options.library_statistics) write_statistics(known.get());
+    known.reset();
     bool report_failed = false;
-    if (report != stdout) {
+    if (report_file != nullptr) {
         report_failed = std::ferror(report) != 0;
-        report_failed = !close_report() || report_failed;
+        report_failed = std::fclose(report_file.release()) != 0 || report_failed;
     } else {
         report_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
     }
-    if (text_failed || report_failed) {
-        if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
+    if (dictionary != nullptr && hunspell_report_lost(dictionary) == 1) report_failed = true;
+    if (text_failed || report_failed || unasked) {
+        if (text_failed) say(Message::text_unreadable, run.text_name);
+        if (unasked) say(Message::dictionary_unasked, run.dictionary);
         if (report_failed && report != stdout) {
-            std::printf("could not write outputfile %s \n", run.report_name);
+            say(Message::report_file_unwritable, run.report_name);
         } else if (report_failed) {
             // Said where it can still be read: standard output is what failed.
-            std::fprintf(stderr, "could not write the report on standard output \n");
+            say(Message::report_unwritable_on_console);
         }
-        std::fclose(text);
-        library_delete(found_not);
-        exit_parser();
-        return -2;
+        return Status::file_error;
     }
-    if (report != stdout) std::printf(")\n");
-    std::fclose(text);
-    std::printf(")\n");
-    if (!options.newlibcreate) {
-        exit_parser();
-        return 0;
-    }
+    if (report != stdout) say(Message::closed_line);
+    text.reset();
+    say(Message::closed_line);
+    if (!options.newlibcreate) return Status::success;
 
     const char* list_name = run.list_name.c_str();
     Replacement out;
-    if (const ReplaceStart start = files_begin_replace(&out, list_name);
+    if (const ReplaceStart start = files_begin_replace(&out, list_name, &run.inputs);
         start != ReplaceStart::ready) {
-        std::printf(driver_refusal(start, "could not open output word list %s \n"), list_name);
+        // A link switched during the run may lead to an input now.
+        const bool input = start == ReplaceStart::is_input;
+        say(input ? Message::output_list_over_input
+                  : driver_refusal(start, Message::output_list_missing),
+            list_name);
         files_abandon_replace(&out);
-        library_delete(found_not);
-        exit_parser();
-        return -2;
+        return input ? Status::command_line_error : Status::file_error;
     }
-    std::printf("(%s", list_name);
+    say(Message::opened, list_name);
     // A list that lacks words for want of memory is not written over the old one.
-    const int written = collected ? driver_write_word_list(found_not, &out) : 0;
+    const int written = collected ? driver_write_word_list(found_not.get(), &out) : 0;
     if (!collected) files_abandon_replace(&out);
-    library_delete(found_not);
-    exit_parser();
+    found_not.reset();
+    scanner.reset();
     if (written != 1) {
-        std::printf("could not write word list %s \n", list_name);
-        return -2;
+        say(Message::word_list_unwritable, list_name);
+        return Status::file_error;
     }
-    std::printf(")\n");
-    return 0;
+    say(Message::closed_line);
+    return Status::success;
 }
 
 }  // namespace
 
 int check_run(const Options& options, Run& run) {
-    report_begin(options.file_names ? run.text_name : nullptr);
-    const int status = check_text(options, run);
+    Report lines{};
+    report_begin(lines, options.file_names ? run.text_name : nullptr);
+    const int status = check_text(options, run, lines);
     // -e turns only a success into 2: a failure's status says more.
-    if (status == 0 && options.report_status && report_count() > 0) return 2;
+    if (status == Status::success && options.report_status && report_count(lines) > 0)
+        return Status::reported;
     return status;
 }
 

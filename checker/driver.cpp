@@ -9,8 +9,9 @@
 namespace spelvane {
 
 std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening) {
-    const auto open = [opening](const char* n) {
-        return opening == Opening::readable ? files_open_readable(n) : files_open(n);
+    const auto open = [opening, name](const char* n) {
+        if (opening == Opening::readable) return files_open_readable(n);
+        return driver_open_list(n, name);
     };
     std::FILE* f = open(name);
     if (f == nullptr && run.spell != nullptr) f = open(files_join(run.spell, name).c_str());
@@ -18,15 +19,19 @@ std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening o
     return f;
 }
 
-int driver_fail(Run& run, Message message, const char* name, int status) {
-    say(message, name);
-    library_delete(run.main_list);
-    run.main_list = nullptr;
-    return status;
+std::FILE* driver_open_list(const char* name, const char* shown) {
+    std::FILE* f = files_open(name);
+    if (f == nullptr) return nullptr;
+    switch (files_complete_copy(f, name)) {
+        case 1: say(Message::list_copy_completed, shown); break;
+        case 0: break;
+        default: std::fclose(f); return nullptr;
+    }
+    return f;
 }
 
-int driver_fail(Run& run, const char* format, const char* name, int status) {
-    std::printf(format, name);
+int driver_fail(Run& run, Message message, const char* name, int status) {
+    say(message, name);
     library_delete(run.main_list);
     run.main_list = nullptr;
     return status;
@@ -52,11 +57,6 @@ int driver_note_input(Run& run, std::FILE* list) {
 
 Message driver_refusal(ReplaceStart start, Message cannot_write) {
     return start == ReplaceStart::cannot_lock ? Message::word_list_locked : cannot_write;
-}
-
-const char* driver_refusal(ReplaceStart start, const char* cannot_write) {
-    return start == ReplaceStart::cannot_lock ? message_text(Message::word_list_locked)
-                                              : cannot_write;
 }
 
 int driver_write_word_list(const Library* lib, Replacement* out) {

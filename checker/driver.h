@@ -13,6 +13,7 @@
 #include "library_image.h"
 #include "messages.h"
 #include "status.h"
+#include "parse.h"
 
 namespace spelvane {
 
@@ -28,6 +29,7 @@ struct Options {
     bool file_names;          // -f: every report line begins with the text file's name
     bool report_status;       // -e: a check run that wrote a report line ends with 2
     bool making_image;        // -b: the word lists are written as a list image
+    bool suggesting;          // -s: the line of an unknown word names suggestions
 };
 
 inline constexpr Options default_options{
@@ -41,6 +43,7 @@ inline constexpr Options default_options{
     .file_names = false,
     .report_status = false,
     .making_image = false,
+    .suggesting = false,
 };
 
 struct ImageRelease {
@@ -78,17 +81,20 @@ enum class Opening { plain, readable };
 // name in the installed share directory; null when none opens.
 std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening);
 
+// Opens a word list under the name; first, when a run was killed while it wrote the list in
+// place, completes that writing and says so with the name `shown`. Null when the list does
+// not open, or when such a writing cannot be completed.
+std::FILE* driver_open_list(const char* name, const char* shown);
+
 // For the runs: prints the message with the name, deletes the main word list and gives the
-// status back; the second form takes a format of its own.
+// status back.
 int driver_fail(Run& run, Message message, const char* name, int status);
-int driver_fail(Run& run, const char* format, const char* name, int status);
 // Notes a word list about to be read during the scan, so that no output of the run replaces
 // it unseen; 0 when that cannot be done.
 int driver_note_input(Run& run, std::FILE* list);
 // The message of a replacement that could not begin: `cannot_write`, or the one of a lock
-// that cannot be had; the second form gives the format of either.
+// that cannot be had.
 Message driver_refusal(ReplaceStart start, Message cannot_write);
-const char* driver_refusal(ReplaceStart start, const char* cannot_write);
 // Creates the new list's file, writes the list into it and commits it; 1 on success, else
 // the old file is kept and the result is 0. The lock of the replacement is released.
 int driver_write_word_list(const Library* lib, Replacement* out);
@@ -110,6 +116,6 @@ void write_statistics(Library* lib);
 
 // Lower-cases a word in place with the program's own tolower, up to its terminating NUL;
 // returns its length.
-std::size_t lowercase(char* word);
+std::size_t lowercase(const Scanner& s, char* word);
 
 }  // namespace spelvane

@@ -4,12 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#include "dict.h"
-#include "heap.h"
-#include "library.h"
 
 namespace spelvane {
 
@@ -69,64 +66,51 @@ struct ActiveDef {
     Expansion* expansions;    // `count` records, in the same piece right behind this one
 };
 
-// Scanner state, one instance for the run; set up by init_parser.
-extern std::FILE* source;
-extern std::FILE* outputfile;
-extern std::array<CatcodeEntry, 256> catcodes;
-extern Token actualtoken;
-// The last entry is room for a step that opens two modes on the top one (an optional argument
-// checked as text opens its bracket and its text at once); the overflow is reported before
-// the next step.
-extern std::array<Mode, 101> mode_stack;
-extern std::int32_t mode;  // index of the top entry of mode_stack
-extern std::array<char, 1024> wortbuffer;
-// Positions are counted in 64 bits, so that no text is long enough to make them wrap.
-extern std::int64_t zeilennummer;    // line of the current word, as last folded
-extern std::int64_t kolonnennummer;  // column of the first letter of the current word
-extern std::int64_t actkolnummer;    // column of the character read last
-extern std::int64_t zeilenoffset;    // line ends read since the last fold
-extern Library* skipped_com;
-extern Library* delimiter_com;
-extern Library* skipped_env;
-extern Library* weird_capital;
-extern Dictionary* capsmall_dic;
-extern Heap* active_heap;
-extern ActiveDef* active_defs;
-extern ActiveDef* escape_def;
-// The punctuation marks and those of them that end a sentence: NUL-terminated sets, each
-// holding every distinct character of its info file argument in the order of first occurrence.
-extern std::array<char, 256> punctuation_chars;
-extern std::array<char, 256> sentenceend_chars;
+// What one step of a mode asks next_word to do.
+enum class Step { again, word, end_of_text };
 
-// The driver's flag: the punctuation reports and the sentence-end detection run only while it
-// is 1. Defined by the scanner (initially 1), so that the scanner links without the driver.
-extern int punctuation_check;
+// A set of characters, by code.
+using CharacterSet = std::array<bool, 256>;
+
+// All state of one scan, in scanner.h: the category table, the mode stack, the word buffer,
+// the counters, the reader's buffer and the info file's tables. Made by scanner_create, set up
+// (and reset) by parser_init, released by scanner_delete; two scanners never share anything.
+struct Scanner;
+
+// A scanner not yet set up; null when memory runs out.
+Scanner* scanner_create();
+// Releases the scanner's tables, if it holds any, and the scanner; null is ignored.
+void scanner_delete(Scanner* s);
+struct ScannerRelease {
+    void operator()(Scanner* s) const { scanner_delete(s); }
+};
 
 // Sets the scanner up from the info file and reads the first token of the text. Ends the
 // process with status 1 on an invalid info file entry or when memory runs out.
-void init_parser(std::FILE* info, std::FILE* text, std::FILE* report);
+void init_parser(Scanner& s, std::FILE* info, std::FILE* text, std::FILE* report);
 // Like init_parser, but gives 0 instead of ending the process; the message is printed and the
-// tables are released as exit_parser does. 1 when the scanner is set up.
-int parser_init(std::FILE* info, std::FILE* text, std::FILE* report);
+// tables are released as exit_parser does. 1 when the scanner is set up. Every field of the
+// scanner starts afresh here, whatever an earlier text left in it.
+int parser_init(Scanner& s, std::FILE* info, std::FILE* text, std::FILE* report);
 // The next word of the text in wortbuffer, valid until the next call, or null at the end.
 // Sets *new_sentence to 1 when a sentence has ended before the word.
-char* next_word(int* new_sentence);
+char* next_word(Scanner& s, int* new_sentence);
 // The length of the word that next_word handed out last, as a string: up to its first NUL byte.
-std::size_t word_length();
-// Releases the tables of init_parser.
-void exit_parser();
+std::size_t word_length(const Scanner& s);
+// Releases the tables of init_parser; a second call does nothing.
+void exit_parser(Scanner& s);
 // 1 when reading the text failed (as opposed to reaching its end).
-int parser_read_error();
+int parser_read_error(const Scanner& s);
 
 // Reads the next token of the text into `token` and returns it.
-Token* next_token(Token* token);
+Token* next_token(Scanner& s, Token* token);
 // 1 when the word begins like a capitalised word, else 0.
-int check_first_char(const char* word);
+int check_first_char(const Scanner& s, const char* word);
 
-// The program's own character classes: they follow catcodes and capsmall_dic.
-int is_a_letter(int c);
-int islower(int c);
-int isupper(int c);
-int tolower(int c);
+// The program's own character classes: they follow the scanner's catcodes and capsmall_dic.
+int is_a_letter(const Scanner& s, int c);
+int islower(const Scanner& s, int c);
+int isupper(const Scanner& s, int c);
+int tolower(const Scanner& s, int c);
 
 }  // namespace spelvane

@@ -1,14 +1,13 @@
 // The category table and the program's own character classes: is_a_letter follows the
-// table, islower, isupper and tolower follow the capital-to-small map of the info file.
+// table, islower, isupper and tolower follow the capital-to-small map of the info file; and
+// the test whether a word begins like a capitalised one, which is made of them.
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "parse_internal.h"
 
 namespace spelvane {
-
-std::array<CatcodeEntry, 256> catcodes{};
-std::array<unsigned char, 256> small_letter{};
-
 namespace {
 
 constexpr std::array<unsigned char, 256> ascii_lower() {
@@ -19,75 +18,66 @@ constexpr std::array<unsigned char, 256> ascii_lower() {
     return t;
 }
 
-// What tolower gives for each code.
-std::array<unsigned char, 256> lower_table = ascii_lower();
+// Each stop byte sixteen times over, when they are few.
+void make_each(StopBytes& stops) {
+    stops.count = 0;
+    for (std::size_t c = 0; c < 256; ++c) {
+        if (!stops.member[c]) continue;
+        if (stops.count == StopBytes::most) {
+            stops.count = 0;
+            return;
+        }
+        stops.each[stops.count++].byte.fill(static_cast<unsigned char>(c));
+    }
+}
 
 }  // namespace
 
-LetterRanges letter_ranges{};
-
-void make_letter_ranges() {
-    const auto plain = [](std::size_t c) {
+void make_letter_ranges(Scanner& s) {
+    const auto plain = [&s](std::size_t c) {
         // A newline and a Ctrl-Z are read for what they do, whatever their category.
-        return c != 0 && c != newline && c != ctrl_z && catcodes[c].catcode == Catcode::letter &&
-               catcodes[c].character == c;
+        return c != 0 && c != newline && c != ctrl_z && s.catcodes[c].catcode == Catcode::letter &&
+               s.catcodes[c].character == c;
     };
-    letter_ranges = LetterRanges{};
-    for (std::size_t c = 0; c < 256 && letter_ranges.count < LetterRanges::most;) {
+    s.letter_ranges = LetterRanges{};
+    for (std::size_t c = 0; c < 256 && s.letter_ranges.count < LetterRanges::most;) {
         if (!plain(c)) {
             ++c;
             continue;
         }
         std::size_t last = c;
         while (last + 1 < 256 && plain(last + 1)) ++last;
-        letter_ranges.low[letter_ranges.count] = static_cast<unsigned char>(c);
-        letter_ranges.span[letter_ranges.count] = static_cast<unsigned char>(last - c);
-        letter_ranges.low16[letter_ranges.count].byte.fill(static_cast<unsigned char>(c));
-        letter_ranges.span16[letter_ranges.count].byte.fill(static_cast<unsigned char>(last - c));
-        ++letter_ranges.count;
+        s.letter_ranges.low[s.letter_ranges.count] = static_cast<unsigned char>(c);
+        s.letter_ranges.span[s.letter_ranges.count] = static_cast<unsigned char>(last - c);
+        s.letter_ranges.low16[s.letter_ranges.count].byte.fill(static_cast<unsigned char>(c));
+        s.letter_ranges.span16[s.letter_ranges.count].byte.fill(
+            static_cast<unsigned char>(last - c));
+        ++s.letter_ranges.count;
         c = last + 1;
     }
 }
 
-StopBytes comment_stops{};
-StopBytes escape_stops{};
-StopBytes group_stops{};
-StopBytes bracket_stops{};
-std::array<bool, 256> group_look_passes{};
-
-void make_stop_bytes() {
+void make_stop_bytes(Scanner& s) {
     for (std::size_t c = 0; c < 256; ++c) {
-        const CatcodeEntry& entry = catcodes[c];
+        const CatcodeEntry& entry = s.catcodes[c];
         const bool read_for_itself =
             c == newline || c == ctrl_z || entry.catcode == Catcode::end_of_file;
-        comment_stops.member[c] = read_for_itself || entry.catcode == Catcode::endofline;
-        escape_stops.member[c] = read_for_itself || entry.catcode == Catcode::escape;
-        group_stops.member[c] = read_for_itself || !counts_for_nothing(entry.catcode);
-        bracket_stops.member[c] = group_stops.member[c] || entry.character == ']';
-        group_look_passes[c] = entry.catcode != Catcode::space &&
-                               counts_for_nothing(entry.catcode) && entry.character != ']' &&
-                               entry.character != '=' && !punctuation_members[entry.character];
+        s.comment_stops.member[c] = read_for_itself || entry.catcode == Catcode::endofline;
+        s.escape_stops.member[c] = read_for_itself || entry.catcode == Catcode::escape;
+        s.group_stops.member[c] = read_for_itself || !counts_for_nothing(entry.catcode);
+        s.bracket_stops.member[c] = s.group_stops.member[c] || entry.character == ']';
+        s.group_look_passes[c] = entry.catcode != Catcode::space &&
+                                 counts_for_nothing(entry.catcode) && entry.character != ']' &&
+                                 entry.character != '=' && !s.punctuation_members[entry.character];
     }
-    for (StopBytes* stops : {&comment_stops, &escape_stops, &group_stops, &bracket_stops}) {
-        stops->make_each();
-    }
-}
-
-void StopBytes::make_each() {
-    count = 0;
-    for (std::size_t c = 0; c < 256; ++c) {
-        if (!member[c]) continue;
-        if (count == most) {
-            count = 0;
-            return;
-        }
-        each[count++].byte.fill(static_cast<unsigned char>(c));
+    for (StopBytes* stops : {&s.comment_stops, &s.escape_stops, &s.group_stops, &s.bracket_stops}) {
+        make_each(*stops);
     }
 }
 
-bool control_characters_reach_words() {
+bool control_characters_reach_words(const Scanner& s) {
     for (std::size_t c = 1; c < 32; ++c) {
-        const Catcode category = catcodes[c].catcode;
+        const Catcode category = s.catcodes[c].catcode;
         if (c != newline && category != Catcode::ignored && category != Catcode::space &&
             category != Catcode::endofline)
             return true;
@@ -95,48 +85,82 @@ bool control_characters_reach_words() {
     return false;
 }
 
-void make_lower_table() {
-    lower_table = ascii_lower();
+void make_lower_table(Scanner& s) {
+    s.lower_table = ascii_lower();
     for (int c = 0; c < 256; ++c) {
         const auto i = static_cast<std::size_t>(c);
-        if ((c < 'A' || c > 'Z') && small_letter[i] != 0) lower_table[i] = small_letter[i];
+        if ((c < 'A' || c > 'Z') && s.small_letter[i] != 0) s.lower_table[i] = s.small_letter[i];
     }
 }
 
 // The defaults, in the order that decides the character fields: codes 1 to 31 keep the
 // character 0, whatever category the info file gives them later.
-void set_default_catcodes() {
+void set_default_catcodes(Scanner& s) {
     for (int c = 255; c >= 32; --c)
-        catcodes[static_cast<std::size_t>(c)] = {Catcode::other, static_cast<unsigned char>(c)};
-    for (std::size_t c = 1; c <= 31; ++c) catcodes[c] = {Catcode::ignored, 0};
-    catcodes['\\'].catcode = Catcode::escape;
-    catcodes['{'].catcode = Catcode::begingroup;
-    catcodes['}'].catcode = Catcode::endgroup;
-    catcodes['$'].catcode = Catcode::mathshift;
-    catcodes['&'].catcode = Catcode::alignmenttab;
-    catcodes[newline] = {Catcode::endofline, newline};
-    catcodes[' '].catcode = Catcode::space;
-    catcodes['\t'].catcode = Catcode::space;
-    catcodes['%'].catcode = Catcode::comment;
-    for (std::size_t c = 'A'; c <= 'Z'; ++c) catcodes[c].catcode = Catcode::letter;
-    for (std::size_t c = 'a'; c <= 'z'; ++c) catcodes[c].catcode = Catcode::letter;
-    catcodes[0] = {Catcode::end_of_file, 0};
+        s.catcodes[static_cast<std::size_t>(c)] = {Catcode::other, static_cast<unsigned char>(c)};
+    for (std::size_t c = 1; c <= 31; ++c) s.catcodes[c] = {Catcode::ignored, 0};
+    s.catcodes['\\'].catcode = Catcode::escape;
+    s.catcodes['{'].catcode = Catcode::begingroup;
+    s.catcodes['}'].catcode = Catcode::endgroup;
+    s.catcodes['$'].catcode = Catcode::mathshift;
+    s.catcodes['&'].catcode = Catcode::alignmenttab;
+    s.catcodes[newline] = {Catcode::endofline, newline};
+    s.catcodes[' '].catcode = Catcode::space;
+    s.catcodes['\t'].catcode = Catcode::space;
+    s.catcodes['%'].catcode = Catcode::comment;
+    for (std::size_t c = 'A'; c <= 'Z'; ++c) s.catcodes[c].catcode = Catcode::letter;
+    for (std::size_t c = 'a'; c <= 'z'; ++c) s.catcodes[c].catcode = Catcode::letter;
+    s.catcodes[0] = {Catcode::end_of_file, 0};
 }
 
-int is_a_letter(int c) {
-    return catcodes[static_cast<unsigned char>(c)].catcode == Catcode::letter ? 1 : 0;
+int is_a_letter(const Scanner& s, int c) {
+    return s.catcodes[static_cast<unsigned char>(c)].catcode == Catcode::letter ? 1 : 0;
 }
 
-int islower(int c) {
+int islower(const Scanner& s, int c) {
     c &= 0xff;
-    return c >= 'a' && c <= 'z' && small_letter[static_cast<std::size_t>(c)] == 0 ? 1 : 0;
+    return c >= 'a' && c <= 'z' && s.small_letter[static_cast<std::size_t>(c)] == 0 ? 1 : 0;
 }
 
-int isupper(int c) {
+int isupper(const Scanner& s, int c) {
     c &= 0xff;
-    return (c >= 'A' && c <= 'Z') || small_letter[static_cast<std::size_t>(c)] != 0 ? 1 : 0;
+    return (c >= 'A' && c <= 'Z') || s.small_letter[static_cast<std::size_t>(c)] != 0 ? 1 : 0;
 }
 
-int tolower(int c) { return lower_table[static_cast<std::size_t>(c & 0xff)]; }
+int tolower(const Scanner& s, int c) { return s.lower_table[static_cast<std::size_t>(c & 0xff)]; }
+
+// A word of one letter is no word to look up; with single_letter_words capital it still begins
+// its sentence.
+void single_letter_begins_sentence(Scanner& s) {
+    if (*s.sentence_flag == 1 && check_first_char(s, s.wortbuffer.data() + word_start) == 1) {
+        *s.sentence_flag = 0;
+    }
+}
+
+int check_first_char(const Scanner& s, const char* word) {
+    if (word == nullptr) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    for (;;) {
+        while (*p != 0 && is_a_letter(s, *p) == 0 && *p != '\\') ++p;
+        if (*p == 0) return 0;
+        if (islower(s, *p) != 0) return 0;
+        if (isupper(s, *p) != 0) return 1;
+        // A backslash or a letter of neither case: the piece up to its "@" may be a capital.
+        const unsigned char* end = p;
+        while (*end != 0 && *end != '@') ++end;
+        if (*end == '@') ++end;
+        // With the LaTeX layer's accents, an accent's expansion is a capital when its letter
+        // is one.
+        if (s.latex.on && end - p == 4 && p[0] == '\\' && is_one_of(s.latex.accent_members, p[1]) &&
+            p[3] == '@' && isupper(s, p[2]) != 0)
+            return 1;
+        std::array<char, name_size> piece;
+        const auto length = std::min(static_cast<std::size_t>(end - p), name_size - 1);
+        std::memcpy(piece.data(), p, length);
+        piece[length] = '\0';
+        if (library_find_entry(s.weird_capital, piece.data()) != 0) return 1;
+        p = end;
+    }
+}
 
 }  // namespace spelvane

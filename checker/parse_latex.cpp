@@ -1,108 +1,338 @@
-// The LaTeX keywords of the info file at work: the arguments of commands and environments,
-// passed over or checked as text; math passed over; abbreviations; and the report lines of
-// an argument or math that a paragraph leaves open.
+// The LaTeX layer: its keywords of the info file and their tables, and at work the arguments
+// of commands and environments, passed over or checked as text; math passed over; accents,
+// letters of their own, short verbatim; the punctuation of abbreviations, closing characters
+// and French marks; and the report lines of an argument or math that a paragraph leaves open.
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
 
+#include "messages.h"
 #include "parse_internal.h"
 #include "report.h"
 
 namespace spelvane {
 
-Library* argument_com = nullptr;
-Library* argument_env = nullptr;
-ArgumentCommand** argument_commands = nullptr;
-Library* inner_com = nullptr;
-bool delimit_unknown_commands = false;
-bool skipped_math = false;
-bool report_unclosed_environments = false;
-CharacterSet closing_members{};
-CharacterSet inner_letter_members{};
-const char** abbreviations = nullptr;
-std::int32_t abbreviation_count = 0;
-CharacterSet abbreviation_marks{};
-AbbreviationMark* mark_table = nullptr;
-std::array<const MarkIndex*, 256> mark_index{};
-CharacterSet spaced_members{};
-CharacterSet spaced_marks{};
-CharacterSet leading_members{};
-CharacterSet short_verb_members{};
-Library* no_capital_com = nullptr;
-Library* between_com = nullptr;
-CharacterSet no_capital_characters{};
-bool skip_key_arguments = false;
-bool single_letter_capitals = false;
-std::int64_t escape_line = 0;
-std::int64_t escape_column = 0;
-std::int64_t environment_line = 0;
-std::int64_t environment_column = 0;
-
 namespace {
 
-// The arguments still to read of one command, kept beside its entry of the mode stack, so
-// that a checked argument may hold further commands with arguments.
-struct ArgumentState {
-    const ArgumentCommand* command;
-    std::int32_t next;          // the letter to read next
-    std::int64_t line;          // of the command's escape character
-    std::int64_t column;
-    int saved_sentence;         // the sentence flag when a checked argument began, or -1
-};
-std::array<ArgumentState, std::tuple_size_v<decltype(mode_stack)>> argument_state{};
+constexpr std::int32_t table_block = 500;
 
-struct MathState {
-    MathOpener opener;
-    bool display;  // $$ ... $$
-    std::int64_t line;
-    std::int64_t column;
+struct KeywordName {
+    std::string_view name;
+    LatexKeyword keyword;
 };
-MathState math{};
+
+constexpr KeywordName keywords[] = {
+    {"accent", LatexKeyword::accent},
+    {"letter_expansion", LatexKeyword::letter_expansion},
+    {"command_arguments", LatexKeyword::command_arguments},
+    {"environment_arguments", LatexKeyword::environment_arguments},
+    {"unclosed_environments", LatexKeyword::unclosed_environments},
+    {"skipped_math", LatexKeyword::skipped_math},
+    {"closing", LatexKeyword::closing},
+    {"abbreviation", LatexKeyword::abbreviation},
+    {"inner_letter", LatexKeyword::inner_letter},
+    {"inner_command", LatexKeyword::inner_command},
+    {"unknown_commands", LatexKeyword::unknown_commands},
+    {"spaced", LatexKeyword::spaced},
+    {"leading_marks", LatexKeyword::leading_marks},
+    {"short_verb", LatexKeyword::short_verb},
+    {"no_capital_after", LatexKeyword::no_capital_after},
+    {"unknown_arguments", LatexKeyword::unknown_arguments},
+    {"single_letter_words", LatexKeyword::single_letter_words},
+    {"skipped_between", LatexKeyword::skipped_between},
+    {"spaced_marks", LatexKeyword::spaced_marks},
+};
+
+// An expansion of its own for a character, its text copied into active_heap.
+Expansion* make_expansion(Scanner& s, unsigned char character, std::string_view text) {
+    auto* expansion = static_cast<Expansion*>(
+        heap_allocate(s.active_heap, static_cast<std::int32_t>(sizeof(Expansion))));
+    if (expansion == nullptr || text.size() >= std::numeric_limits<std::int32_t>::max())
+        return nullptr;
+    auto* copy = static_cast<char*>(
+        heap_allocate(s.active_heap, static_cast<std::int32_t>(text.size() + 1)));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    expansion->parameter = character;
+    expansion->text = copy;
+    return expansion;
+}
+
+char* copy_to_heap(Scanner& s, std::string_view text) {
+    if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return nullptr;
+    auto* copy = static_cast<char*>(
+        heap_allocate(s.active_heap, static_cast<std::int32_t>(text.size() + 1)));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+// Room for one more pointer in a list carved from active_heap, which grows by doubling.
+template <typename T>
+bool grow(Scanner& s, T**& list, std::int32_t count) {
+    if (count < 16 ? count != 0 : (count & (count - 1)) != 0) return true;
+    const std::int32_t room = count == 0 ? 16 : count * 2;
+    if (room > std::numeric_limits<std::int32_t>::max() / static_cast<std::int32_t>(sizeof(T*)))
+        return false;
+    auto* bigger = static_cast<T**>(
+        heap_allocate(s.active_heap, room * static_cast<std::int32_t>(sizeof(T*))));
+    if (bigger == nullptr) return false;
+    if (count > 0) std::memcpy(bigger, list, static_cast<std::size_t>(count) * sizeof(T*));
+    list = bigger;
+    return true;
+}
+
+LatexEntry enter_record(Scanner& s, Library* list, const std::string& name,
+                        std::string_view letters, std::string_view written);
+
+// "name:LETTERS": the name of a command (with its escape character, dropped here) or of an
+// environment, and one letter for each of its arguments.
+LatexEntry enter_arguments(Scanner& s, Library* list, bool command, const std::string& keyword,
+                           const std::string& argument) {
+    const std::size_t colon = argument.find(':');
+    if (colon == std::string::npos) return latex_bad_entry(keyword, argument);
+    const std::string_view written = std::string_view(argument).substr(0, colon);
+    const std::string_view letters = std::string_view(argument).substr(colon + 1);
+    const std::string name(command ? written.substr(written.empty() ? 0 : 1) : written);
+    if (name.empty() || letters.find_first_not_of("pPoOvsS") != std::string_view::npos)
+        return latex_bad_entry(keyword, argument);
+    return enter_record(s, list, name, letters, written);
+}
+
+// "\first:\second": the passage from the control word \first to \second is passed over.
+LatexEntry enter_between(Scanner& s, const std::string& keyword, const std::string& argument) {
+    const std::size_t colon = argument.find(':');
+    if (colon == std::string::npos || colon < 2 || argument.size() < colon + 3)
+        return latex_bad_entry(keyword, argument);
+    const std::string_view written = std::string_view(argument).substr(0, colon);
+    const std::string_view closer = std::string_view(argument).substr(colon + 2);
+    return enter_record(s, s.latex.between_com, std::string(written.substr(1)), closer, written);
+}
+
+// A record of a name with arguments (or with the end of its passage) in the list.
+LatexEntry enter_record(Scanner& s, Library* list, const std::string& name,
+                        std::string_view letters, std::string_view written) {
+    auto* record = static_cast<ArgumentCommand*>(
+        heap_allocate(s.active_heap, static_cast<std::int32_t>(sizeof(ArgumentCommand))));
+    if (record == nullptr) return LatexEntry::no_memory;
+    record->letters = copy_to_heap(s, letters);
+    record->name = copy_to_heap(s, written);
+    record->reported = true;
+    if (record->letters == nullptr || record->name == nullptr) return LatexEntry::no_memory;
+    // A later entry for the same name replaces the earlier one.
+    if (const std::int32_t id = library_count_of(list, name.c_str()); id > 0) {
+        s.latex.argument_commands[id - 1] = record;
+        return LatexEntry::done;
+    }
+    if (!grow(s, s.latex.argument_commands, s.latex.argument_command_count))
+        return LatexEntry::no_memory;
+    s.latex.argument_commands[s.latex.argument_command_count++] = record;
+    return library_enter_entry(list, name.c_str(), s.latex.argument_command_count) != 0
+               ? LatexEntry::done
+               : LatexEntry::no_memory;
+}
+
+// A keyword that switches something on takes one of two words.
+LatexEntry set_switch(bool& setting, std::string_view on, std::string_view off,
+                      const std::string& keyword, const std::string& argument) {
+    if (argument == on) {
+        setting = true;
+    } else if (argument == off) {
+        setting = false;
+    } else {
+        return latex_bad_entry(keyword, argument);
+    }
+    return LatexEntry::done;
+}
+
+void set_members(CharacterSet& members, std::string_view argument) {
+    members.fill(false);
+    for (const char ch : argument) members[static_cast<unsigned char>(ch)] = true;
+}
+
+// An abbreviation is looked for around its marks; it is never longer than the reader keeps
+// of the text before the current character.
+constexpr std::size_t longest_abbreviation = 32;
+
+LatexEntry enter_abbreviation(Scanner& s, const std::string& keyword, const std::string& argument) {
+    if (argument.size() > longest_abbreviation) return latex_bad_entry(keyword, argument);
+    char* copy = copy_to_heap(s, argument);
+    if (copy == nullptr || !grow(s, s.latex.abbreviations, s.latex.abbreviation_count))
+        return LatexEntry::no_memory;
+    s.latex.abbreviations[s.latex.abbreviation_count++] = copy;
+    return LatexEntry::done;
+}
+
+LatexEntry entered(int result) { return result != 0 ? LatexEntry::done : LatexEntry::no_memory; }
+
+}  // namespace
+
+bool latex_keyword_of(std::string_view word, LatexKeyword* keyword) {
+    for (const KeywordName& k : keywords) {
+        if (k.name == word) {
+            *keyword = k.keyword;
+            return true;
+        }
+    }
+    return false;
+}
+
+LatexEntry latex_bad_entry(const std::string& keyword, const std::string& argument) {
+    say(Message::invalid_entry, keyword.c_str(), argument.c_str());
+    return LatexEntry::invalid;
+}
+
+bool latex_create(Scanner& s) {
+    LatexState& l = s.latex;
+    l.on = true;
+    l.argument_com = library_create(table_block);
+    l.argument_env = library_create(table_block);
+    l.inner_com = library_create(table_block);
+    l.no_capital_com = library_create(table_block);
+    l.between_com = library_create(table_block);
+    l.short_verb = {.letters = "v", .name = l.short_verb_name.data(), .reported = false};
+    forget_abbreviation_answer(s);
+    return l.argument_com != nullptr && l.argument_env != nullptr && l.inner_com != nullptr &&
+           l.no_capital_com != nullptr && l.between_com != nullptr;
+}
+
+void latex_release(Scanner& s) {
+    library_delete(s.latex.argument_com);
+    library_delete(s.latex.argument_env);
+    library_delete(s.latex.inner_com);
+    library_delete(s.latex.no_capital_com);
+    library_delete(s.latex.between_com);
+    s.latex.argument_com = s.latex.argument_env = s.latex.inner_com = nullptr;
+    s.latex.no_capital_com = s.latex.between_com = nullptr;
+}
+
+void latex_forget_letter_expansion(Scanner& s, unsigned char character) {
+    s.latex.letter_expansions[character] = nullptr;
+}
+
+LatexEntry latex_apply_entry(Scanner& s, LatexKeyword k, const std::string& keyword,
+                             const std::string& argument) {
+    const std::string_view arg = argument;
+    LatexState& l = s.latex;
+    switch (k) {
+        case LatexKeyword::accent:
+            for (const char ch : arg) l.accent_members[static_cast<unsigned char>(ch)] = true;
+            return LatexEntry::done;
+        case LatexKeyword::command_arguments:
+            return enter_arguments(s, l.argument_com, true, keyword, argument);
+        case LatexKeyword::environment_arguments:
+            return enter_arguments(s, l.argument_env, false, keyword, argument);
+        case LatexKeyword::unclosed_environments:
+            return set_switch(l.report_unclosed_environments, "report", "silent", keyword,
+                              argument);
+        case LatexKeyword::skipped_math:
+            return set_switch(l.skipped_math, "yes", "no", keyword, argument);
+        case LatexKeyword::unknown_commands:
+            return set_switch(l.delimit_unknown_commands, "delimit", "keep", keyword, argument);
+        case LatexKeyword::closing: set_members(l.closing_members, arg); return LatexEntry::done;
+        case LatexKeyword::inner_letter:
+            set_members(l.inner_letter_members, arg);
+            return LatexEntry::done;
+        case LatexKeyword::abbreviation: return enter_abbreviation(s, keyword, argument);
+        case LatexKeyword::inner_command:
+            return entered(library_enter_entry(l.inner_com, argument.c_str() + 1, 1));
+        case LatexKeyword::no_capital_after:
+            // A command with its escape character, or a single character such as "&".
+            if (argument.size() == 1) {
+                l.no_capital_characters[static_cast<unsigned char>(argument[0])] = true;
+                return LatexEntry::done;
+            }
+            return entered(library_enter_entry(l.no_capital_com, argument.c_str() + 1, 1));
+        case LatexKeyword::spaced: set_members(l.spaced_members, arg); return LatexEntry::done;
+        case LatexKeyword::leading_marks:
+            set_members(l.leading_members, arg);
+            return LatexEntry::done;
+        case LatexKeyword::short_verb:
+            set_members(l.short_verb_members, arg);
+            return LatexEntry::done;
+        case LatexKeyword::unknown_arguments:
+            return set_switch(l.skip_key_arguments, "keys", "text", keyword, argument);
+        case LatexKeyword::skipped_between: return enter_between(s, keyword, argument);
+        case LatexKeyword::spaced_marks: set_members(l.spaced_marks, arg); return LatexEntry::done;
+        case LatexKeyword::single_letter_words:
+            return set_switch(l.single_letter_capitals, "capital", "skipped", keyword, argument);
+        case LatexKeyword::letter_expansion: {
+            const auto character = static_cast<unsigned char>(arg[0]);
+            Expansion* expansion = make_expansion(s, character, arg.substr(1));
+            if (expansion == nullptr) return LatexEntry::no_memory;
+            s.catcodes[character].catcode = Catcode::active;
+            l.letter_expansions[character] = expansion;
+            return LatexEntry::done;
+        }
+    }
+    return LatexEntry::done;
+}
+
+LatexEntry latex_prepare(Scanner& s) {
+    if (latex_make_mark_table(s) != LatexEntry::done) return LatexEntry::no_memory;
+    for (Expansion* own : s.latex.letter_expansions)
+        if (own != nullptr) set_roles(s, own, 1);
+    for (std::size_t c = 0; c < 256; ++c) {
+        const char symbol[2] = {static_cast<char>(c), '\0'};
+        s.latex.symbol_no_capital[c] = library_find_entry(s.latex.no_capital_com, symbol) != 0;
+        s.latex.symbol_arguments[c] = arguments_of(s, s.latex.argument_com, symbol);
+    }
+    return LatexEntry::done;
+}
+
+namespace {
 
 enum class Skip { closed, paragraph_end, end_of_text };
 
 // Inside a passage passed over: an escape takes the character after it along (so that an
 // escaped brace or math shift counts for nothing), and a comment runs to its end of line.
-void pass_escaped() {
-    consume();
-    if (!current_is(Catcode::end_of_file) && !current_is(Catcode::endofline)) consume();
+void pass_escaped(Scanner& s) {
+    consume(s);
+    if (!current_is(s, Catcode::end_of_file) && !current_is(s, Catcode::endofline)) consume(s);
 }
 
-void pass_comment() { consume_to(Catcode::endofline, comment_stops); }
+void pass_comment(Scanner& s) { consume_to(s, Catcode::endofline, s.comment_stops); }
 
 // At an end of line inside a passed-over argument or math: 1 when an empty line follows,
 // which ends the paragraph; its end of line then stays current.
-bool paragraph_ends() {
-    consume();
-    while (current_is(Catcode::space)) consume();
-    return current_is(Catcode::endofline);
+bool paragraph_ends(Scanner& s) {
+    consume(s);
+    while (current_is(s, Catcode::space)) consume(s);
+    return current_is(s, Catcode::endofline);
 }
 
 // Blanks and at most one line end before a mandatory argument; false when an empty line or
 // the end of the text comes first.
-bool skip_to_argument() {
+bool skip_to_argument(Scanner& s) {
     bool line_end = false;
     for (;;) {
-        if (current_is(Catcode::space)) {
-            consume();
-        } else if (current_is(Catcode::endofline)) {
+        if (current_is(s, Catcode::space)) {
+            consume(s);
+        } else if (current_is(s, Catcode::endofline)) {
             if (line_end) return false;
             line_end = true;
-            consume();
+            consume(s);
         } else {
-            return !current_is(Catcode::end_of_file);
+            return !current_is(s, Catcode::end_of_file);
         }
     }
 }
 
 // 1 when an optional argument follows: a "[" after blanks and at most one line end. Only
 // looks; nothing is consumed.
-bool optional_ahead() {
+bool optional_ahead(Scanner& s) {
     bool line_end = false;
     for (std::ptrdiff_t at = 0;; ++at) {
-        CatcodeEntry entry = actualtoken;
+        CatcodeEntry entry = s.actualtoken;
         if (at > 0) {
-            const int c = byte_at(at);
+            const int c = byte_at(s, at);
             if (c < 0) return false;
-            entry = catcodes[static_cast<std::size_t>(c)];
+            entry = s.catcodes[static_cast<std::size_t>(c)];
         }
         if (entry.catcode == Catcode::space || entry.catcode == Catcode::ignored) continue;
         if (entry.catcode != Catcode::endofline) return entry.character == '[';
@@ -114,23 +344,23 @@ bool optional_ahead() {
 // Passes over a brace group (the current token is its opening brace) or an optional
 // argument (the current token is its "["), up to the brace that closes the group or the "]"
 // outside braces. Escaped characters and comments count for nothing.
-Skip skip_balanced(bool bracket) {
+Skip skip_balanced(Scanner& s, bool bracket) {
     std::int32_t depth = bracket ? 0 : 1;
-    consume();
+    consume(s);
     for (;;) {
-        switch (actualtoken.catcode) {
+        switch (s.actualtoken.catcode) {
             case Catcode::begingroup:
                 ++depth;
-                consume();
+                consume(s);
                 break;
             case Catcode::endgroup:
-                consume();
+                consume(s);
                 if (depth > 0 && --depth == 0 && !bracket) return Skip::closed;
                 break;
-            case Catcode::escape: pass_escaped(); break;
-            case Catcode::comment: pass_comment(); break;
+            case Catcode::escape: pass_escaped(s); break;
+            case Catcode::comment: pass_comment(s); break;
             case Catcode::endofline:
-                if (paragraph_ends()) return Skip::paragraph_end;
+                if (paragraph_ends(s)) return Skip::paragraph_end;
                 break;
             case Catcode::end_of_file: return Skip::end_of_text;
             case Catcode::letter:
@@ -140,19 +370,20 @@ Skip skip_balanced(bool bracket) {
             case Catcode::other:
             case Catcode::active:
             case Catcode::ignored: {
-                if (bracket && depth == 0 && actualtoken.character == ']') {
-                    consume();
+                if (bracket && depth == 0 && s.actualtoken.character == ']') {
+                    consume(s);
                     return Skip::closed;
                 }
                 // The run of characters that count for nothing here.
                 const bool closer_counts = bracket && depth == 0;
-                consume();
+                consume(s);
                 consume_through(
+                    s,
                     [closer_counts](const Token& t) {
                         return counts_for_nothing(t.catcode) &&
                                !(closer_counts && t.character == ']');
                     },
-                    closer_counts ? bracket_stops : group_stops);
+                    closer_counts ? s.bracket_stops : s.group_stops);
                 break;
             }
         }
@@ -161,77 +392,77 @@ Skip skip_balanced(bool bracket) {
 
 // A verbatim argument: a brace group in which only braces count, or everything up to the
 // next occurrence of the character that begins it, on the same line.
-Skip skip_verbatim() {
-    if (current_is(Catcode::begingroup)) {
+Skip skip_verbatim(Scanner& s) {
+    if (current_is(s, Catcode::begingroup)) {
         std::int32_t depth = 1;
-        consume();
+        consume(s);
         for (;;) {
-            if (current_is(Catcode::end_of_file)) return Skip::end_of_text;
-            if (current_is(Catcode::endofline)) {
-                if (paragraph_ends()) return Skip::paragraph_end;
+            if (current_is(s, Catcode::end_of_file)) return Skip::end_of_text;
+            if (current_is(s, Catcode::endofline)) {
+                if (paragraph_ends(s)) return Skip::paragraph_end;
                 continue;
             }
-            if (current_is(Catcode::begingroup)) ++depth;
-            if (current_is(Catcode::endgroup) && --depth == 0) {
-                consume();
+            if (current_is(s, Catcode::begingroup)) ++depth;
+            if (current_is(s, Catcode::endgroup) && --depth == 0) {
+                consume(s);
                 return Skip::closed;
             }
-            consume();
+            consume(s);
         }
     }
-    const Token delimiter = actualtoken;
-    consume();
-    while (actualtoken.character != delimiter.character ||
-           actualtoken.catcode != delimiter.catcode) {
-        if (current_is(Catcode::end_of_file)) return Skip::end_of_text;
-        if (current_is(Catcode::endofline)) return Skip::paragraph_end;  // the line ends it
-        consume();
+    const Token delimiter = s.actualtoken;
+    consume(s);
+    while (s.actualtoken.character != delimiter.character ||
+           s.actualtoken.catcode != delimiter.catcode) {
+        if (current_is(s, Catcode::end_of_file)) return Skip::end_of_text;
+        if (current_is(s, Catcode::endofline)) return Skip::paragraph_end;  // the line ends it
+        consume(s);
     }
-    consume();
+    consume(s);
     return Skip::closed;
 }
 
 // One token, or a control sequence with its name, as an argument without braces.
-void skip_token() {
-    if (current_is(Catcode::escape)) {
-        consume();
-        if (current_is(Catcode::letter)) {
-            while (current_is(Catcode::letter)) consume();
+void skip_token(Scanner& s) {
+    if (current_is(s, Catcode::escape)) {
+        consume(s);
+        if (current_is(s, Catcode::letter)) {
+            while (current_is(s, Catcode::letter)) consume(s);
             return;
         }
-        if (current_is(Catcode::end_of_file) || current_is(Catcode::endofline)) return;
+        if (current_is(s, Catcode::end_of_file) || current_is(s, Catcode::endofline)) return;
     }
-    consume();
+    consume(s);
 }
 
 // The argument of \MakeShortVerb{\|} (letter s) or \DeleteShortVerb{\|} (letter S): the
 // character after the escape opens verbatim runs from here on, or no longer does.
-void declare_short_verb(bool declared) {
-    const bool braced = current_is(Catcode::begingroup);
-    if (braced) consume();
-    if (!current_is(Catcode::escape)) return;
-    consume();
-    if (current_is(Catcode::end_of_file) || current_is(Catcode::endofline)) return;
-    short_verb_members[actualtoken.character] = declared;
-    consume();
-    if (braced && current_is(Catcode::endgroup)) consume();
+void declare_short_verb(Scanner& s, bool declared) {
+    const bool braced = current_is(s, Catcode::begingroup);
+    if (braced) consume(s);
+    if (!current_is(s, Catcode::escape)) return;
+    consume(s);
+    if (current_is(s, Catcode::end_of_file) || current_is(s, Catcode::endofline)) return;
+    s.latex.short_verb_members[s.actualtoken.character] = declared;
+    consume(s);
+    if (braced && current_is(s, Catcode::endgroup)) consume(s);
 }
 
-void report_unclosed_argument(const ArgumentState& state) {
+void report_unclosed_argument(Scanner& s, const ArgumentState& state) {
     if (!state.command->reported) return;
-    report_line(outputfile, state.line, state.column, "unclosed argument of %s",
-                state.command->name);
+    report_line(*s.report, s.outputfile, state.line, state.column,
+                message_text(Message::unclosed_argument), state.command->name);
 }
 
-Step after_skip(Skip skip) {
+Step after_skip(Scanner& s, Skip skip) {
     switch (skip) {
         case Skip::closed: return Step::again;
         case Skip::paragraph_end:
-            report_unclosed_argument(argument_state[static_cast<std::size_t>(mode)]);
-            pop();  // the check goes on after the empty line, the other arguments forgotten
+            report_unclosed_argument(s, s.latex.argument_state[static_cast<std::size_t>(s.mode)]);
+            pop(s);  // the check goes on after the empty line, the other arguments forgotten
             return Step::again;
         case Skip::end_of_text:
-            report_unclosed_argument(argument_state[static_cast<std::size_t>(mode)]);
+            report_unclosed_argument(s, s.latex.argument_state[static_cast<std::size_t>(s.mode)]);
             return Step::end_of_text;
     }
     return Step::again;
@@ -239,20 +470,11 @@ Step after_skip(Skip skip) {
 
 // A checked argument is text inside a group of its own; a sentence that ends in it, as a
 // footnote's does, ends none of the text around it.
-void check_as_text(ArgumentState& state) {
-    state.saved_sentence = *sentence_flag;
-}
+void check_as_text(Scanner& s, ArgumentState& state) { state.saved_sentence = *s.sentence_flag; }
 
 // The arguments of an unknown command: the letter k, not one of the info file's, takes a
 // group that looks like keys and stays for the next one.
 const ArgumentCommand key_arguments{.letters = "k", .name = "", .reported = false};
-
-// A verbatim run between two of its own characters; its name is the character.
-std::array<char, 2> short_verb_name{};
-// A short verbatim run left open ends with its line, without a report: the text declared the
-// character itself, and a stray one is common.
-const ArgumentCommand short_verb{
-    .letters = "v", .name = short_verb_name.data(), .reported = false};
 
 bool is_blank_entry(const CatcodeEntry& entry) {
     return entry.catcode == Catcode::space || entry.catcode == Catcode::endofline ||
@@ -264,16 +486,16 @@ bool is_blank_entry(const CatcodeEntry& entry) {
 // after it: a key, a label, an option list.
 enum class Group { none, text, keys };
 
-Group group_ahead() {
+Group group_ahead(Scanner& s) {
     constexpr std::ptrdiff_t reach = 1024;
     std::ptrdiff_t at = 0;
-    const auto entry_at = [](std::ptrdiff_t offset) -> CatcodeEntry {
-        if (offset == 0) return actualtoken;
+    const auto entry_at = [&s](std::ptrdiff_t offset) -> CatcodeEntry {
+        if (offset == 0) return s.actualtoken;
         // Mostly the byte is in the buffer already: taken there, as byte_at would give it.
-        if (const std::size_t i = text_pos - 1 + static_cast<std::size_t>(offset); i < text_end)
-            return catcodes[text_buffer[i]];
-        const int c = byte_at(offset);
-        return catcodes[static_cast<std::size_t>(c < 0 ? 0 : c)];
+        if (const std::size_t i = s.text_pos - 1 + static_cast<std::size_t>(offset); i < s.text_end)
+            return s.catcodes[s.text_buffer[i]];
+        const int c = byte_at(s, offset);
+        return s.catcodes[static_cast<std::size_t>(c < 0 ? 0 : c)];
     };
     while (entry_at(at).catcode == Catcode::space) ++at;
     const CatcodeEntry open = entry_at(at);
@@ -289,10 +511,10 @@ Group group_ahead() {
     std::int32_t depth = bracket ? 0 : 1;
     for (++at; at < reach; ++at) {
         // A run of letters, mostly, changes nothing: passed in one sweep of the buffer.
-        const std::size_t origin = text_pos - 1;
+        const std::size_t origin = s.text_pos - 1;
         std::size_t i = origin + static_cast<std::size_t>(at);
-        const std::size_t last = std::min(text_end, origin + static_cast<std::size_t>(reach));
-        while (i < last && group_look_passes[text_buffer[i]]) ++i;
+        const std::size_t last = std::min(s.text_end, origin + static_cast<std::size_t>(reach));
+        while (i < last && s.group_look_passes[s.text_buffer[i]]) ++i;
         at = static_cast<std::ptrdiff_t>(i - origin);
         if (at >= reach) break;
         const CatcodeEntry e = entry_at(at);
@@ -325,7 +547,7 @@ Group group_ahead() {
         }
         if (bracket && depth == 0 && e.character == ']') return decide(equals || (joined_mark && !blank));
         if (e.character == '=') equals = true;
-        if (is_one_of(punctuation_members, e.character)) {
+        if (is_one_of(s.punctuation_members, e.character)) {
             const CatcodeEntry next = entry_at(at + 1);
             if (!is_blank_entry(next) && next.catcode != Catcode::endgroup &&
                 !(bracket && next.character == ']'))
@@ -335,154 +557,97 @@ Group group_ahead() {
     return unended;
 }
 
-int ascii_upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-bool is_letter_byte(int c) {
-    return c >= 0 && catcodes[static_cast<std::size_t>(c)].catcode == Catcode::letter;
-}
-
-// 1 when the abbreviation, its character `at` being the current token, is in the text: in
-// its letter case or with a capital first letter, and, unless it is made of marks only, as a
-// whole word.
-bool spelled_here(const char* abbreviation, std::size_t length, std::size_t at, bool has_letters) {
-    // Mostly the abbreviation and a byte on either side lie in the reader's buffer: compared
-    // there in place. The current token's own byte is the one before text_pos.
-    const std::size_t current = text_pos - 1;
-    if (text_pos > at + 1 && current - at + length < text_end) {
-        const unsigned char* p = text_buffer.data() + (current - at);
-        const int first = static_cast<unsigned char>(abbreviation[0]);
-        if (p[0] != first && p[0] != ascii_upper(first)) return false;
-        if (std::memcmp(p + 1, abbreviation + 1, length - 1) != 0) return false;
-        return !has_letters || (!is_letter_byte(p[-1]) && !is_letter_byte(p[length]));
-    }
-    const auto start = -static_cast<std::ptrdiff_t>(at);
-    for (std::size_t k = 0; k < length; ++k) {
-        const int c = byte_at(start + static_cast<std::ptrdiff_t>(k));
-        const int want = static_cast<unsigned char>(abbreviation[k]);
-        if (c != want && (k > 0 || c != ascii_upper(want))) return false;
-    }
-    if (!has_letters) return true;
-    return !is_letter_byte(byte_at(start - 1)) &&
-           !is_letter_byte(byte_at(start + static_cast<std::ptrdiff_t>(length)));
-}
-
 }  // namespace
 
-const ArgumentCommand* arguments_of(const Library* list, const char* name) {
-    const std::int32_t id = library_count_of(list, name);
-    return id > 0 ? argument_commands[id - 1] : nullptr;
-}
-
-const ArgumentCommand* arguments_of(const Library* list, const LibraryKey& name) {
-    const std::int32_t id = library_count_key(list, name);
-    return id > 0 ? argument_commands[id - 1] : nullptr;
-}
-
-Step begin_arguments(const ArgumentCommand& command, std::int64_t line, std::int64_t column) {
-    push(Mode::argument_mode);
-    argument_state[static_cast<std::size_t>(mode)] = {
+Step begin_arguments(Scanner& s, const ArgumentCommand& command, std::int64_t line,
+                     std::int64_t column) {
+    push(s, Mode::argument_mode);
+    s.latex.argument_state[static_cast<std::size_t>(s.mode)] = {
         .command = &command, .next = 0, .line = line, .column = column, .saved_sentence = -1};
-    return end_word();
+    return end_word(s);
 }
 
-Step run_argument_mode() {
-    ArgumentState& state = argument_state[static_cast<std::size_t>(mode)];
+Step run_argument_mode(Scanner& s) {
+    ArgumentState& state = s.latex.argument_state[static_cast<std::size_t>(s.mode)];
     if (state.saved_sentence >= 0) {
         // A sentence end inside the argument is none of the text around it.
-        if (state.saved_sentence == 0) *sentence_flag = 0;
+        if (state.saved_sentence == 0) *s.sentence_flag = 0;
         state.saved_sentence = -1;
     }
     const char letter = state.command->letters[state.next];
     if (letter == '\0') {
-        pop();
+        pop(s);
         return Step::again;
     }
     ++state.next;
     if (letter == 'k') {
         // Every group right after the command: keys are passed over, anything else is text.
-        const Group group = group_ahead();
+        const Group group = group_ahead(s);
         if (group == Group::none) {
-            pop();
+            pop(s);
             return Step::again;
         }
         --state.next;
-        while (!current_is(Catcode::begingroup) && actualtoken.character != '[') consume();
-        if (group == Group::keys) return after_skip(skip_balanced(!current_is(Catcode::begingroup)));
-        check_as_text(state);
-        if (current_is(Catcode::begingroup)) {
-            push(Mode::text_mode);
+        while (!current_is(s, Catcode::begingroup) && s.actualtoken.character != '[') consume(s);
+        if (group == Group::keys)
+            return after_skip(s, skip_balanced(s, !current_is(s, Catcode::begingroup)));
+        check_as_text(s, state);
+        if (current_is(s, Catcode::begingroup)) {
+            push(s, Mode::text_mode);
         } else {
-            push(Mode::bracket_mode);
-            push(Mode::text_mode);
+            push(s, Mode::bracket_mode);
+            push(s, Mode::text_mode);
         }
-        consume();
+        consume(s);
         return Step::again;
     }
     if (letter == 'o' || letter == 'O') {
-        if (!optional_ahead()) return Step::again;
-        while (actualtoken.character != '[') consume();
-        if (letter == 'o') return after_skip(skip_balanced(true));
-        consume();
-        check_as_text(state);
-        push(Mode::bracket_mode);
-        push(Mode::text_mode);
+        if (!optional_ahead(s)) return Step::again;
+        while (s.actualtoken.character != '[') consume(s);
+        if (letter == 'o') return after_skip(s, skip_balanced(s, true));
+        consume(s);
+        check_as_text(s, state);
+        push(s, Mode::bracket_mode);
+        push(s, Mode::text_mode);
         return Step::again;
     }
-    if (!skip_to_argument()) {  // an empty line or the end: no more arguments
-        pop();
+    if (!skip_to_argument(s)) {  // an empty line or the end: no more arguments
+        pop(s);
         return Step::again;
     }
-    if (letter == 'v') return after_skip(skip_verbatim());
+    if (letter == 'v') return after_skip(s, skip_verbatim(s));
     if (letter == 's' || letter == 'S') {
-        declare_short_verb(letter == 's');
+        declare_short_verb(s, letter == 's');
         return Step::again;
     }
-    if (!current_is(Catcode::begingroup)) {
+    if (!current_is(s, Catcode::begingroup)) {
         if (letter == 'P') {  // the one token is text, like any other
-            pop();
+            pop(s);
             return Step::again;
         }
-        skip_token();
+        skip_token(s);
         return Step::again;
     }
-    if (letter == 'p') return after_skip(skip_balanced(false));
-    check_as_text(state);
-    push(Mode::text_mode);
-    consume();
+    if (letter == 'p') return after_skip(s, skip_balanced(s, false));
+    check_as_text(s, state);
+    push(s, Mode::text_mode);
+    consume(s);
     return Step::again;
 }
 
-Step begin_key_arguments() {
-    push(Mode::argument_mode);
-    argument_state[static_cast<std::size_t>(mode)] = {
+Step begin_key_arguments(Scanner& s) {
+    push(s, Mode::argument_mode);
+    s.latex.argument_state[static_cast<std::size_t>(s.mode)] = {
         .command = &key_arguments, .next = 0, .line = 0, .column = 0, .saved_sentence = -1};
-    return end_word();
+    return end_word(s);
 }
 
-Step begin_short_verb(std::int64_t line, std::int64_t column) {
-    short_verb_name[0] = static_cast<char>(actualtoken.character);
-    return begin_arguments(short_verb, line, column);
-}
-
-void single_letter_begins_sentence() {
-    if (*sentence_flag == 1 && check_first_char(wortbuffer.data() + word_start) == 1) {
-        *sentence_flag = 0;
-    }
+Step latex_begin_short_verb(Scanner& s, std::int64_t line, std::int64_t column) {
+    s.latex.short_verb_name[0] = static_cast<char>(s.actualtoken.character);
+    return begin_arguments(s, s.latex.short_verb, line, column);
 }
 
 namespace {
-
-// The passage being passed over: the command that ends it, and how many of the commands
-// that begin it are open. A conditional (\iffalse) nests with every control word whose name
-// begins with "if", as TeX's conditionals do.
-struct BetweenState {
-    const ArgumentCommand* command;
-    std::int32_t depth;
-    bool conditional;
-    std::int64_t line;  // of the escape character of the command that began the passage
-    std::int64_t column;
-};
-BetweenState between{};
 
 // TeX's conditionals, which nest inside a conditional passed over; \if@... of \newif counts,
 // as its name is "if" (the at sign is no letter of a name in the text).
@@ -499,120 +664,126 @@ bool is_conditional(const char* name) {
 
 }  // namespace
 
-Step begin_between(const ArgumentCommand& command) {
-    between = {.command = &command,
-               .depth = 1,
-               .conditional = is_conditional(command.name + 1),
-               .line = escape_line,
-               .column = escape_column};
-    push(Mode::between_mode);
-    return end_word();
+Step begin_between(Scanner& s, const ArgumentCommand& command) {
+    s.latex.between = {.command = &command,
+                       .depth = 1,
+                       .conditional = is_conditional(command.name + 1),
+                       .line = s.escape_line,
+                       .column = s.escape_column};
+    push(s, Mode::between_mode);
+    return end_word(s);
 }
 
-Step run_between_mode() {
+Step run_between_mode(Scanner& s) {
     std::array<char, name_size> name;
     for (;;) {
-        while (!current_is(Catcode::escape)) {
-            if (current_is(Catcode::end_of_file)) {
+        while (!current_is(s, Catcode::escape)) {
+            if (current_is(s, Catcode::end_of_file)) {
                 // Never closed: like a skipped environment, the author must learn of it.
-                if (report_unclosed_environments) {
-                    report_line(outputfile, between.line, between.column,
-                                "unclosed environment %s", between.command->name);
+                if (s.latex.report_unclosed_environments) {
+                    report_line(*s.report, s.outputfile, s.latex.between.line,
+                                s.latex.between.column,
+                                message_text(Message::unclosed_environment),
+                                s.latex.between.command->name, "");
                 }
                 return Step::end_of_text;
             }
-            consume();
+            consume(s);
         }
-        consume();
-        if (!current_is(Catcode::letter)) {
-            if (!current_is(Catcode::end_of_file)) consume();
+        consume(s);
+        if (!current_is(s, Catcode::letter)) {
+            if (!current_is(s, Catcode::end_of_file)) consume(s);
             continue;
         }
-        read_name(name);
-        if (std::strcmp(name.data(), between.command->letters) == 0) {
-            if (--between.depth == 0) break;
-        } else if (between.conditional ? is_conditional(name.data())
-                                       : std::strcmp(name.data(), between.command->name + 1) == 0) {
-            ++between.depth;
+        read_name(s, name);
+        if (std::strcmp(name.data(), s.latex.between.command->letters) == 0) {
+            if (--s.latex.between.depth == 0) break;
+        } else if (s.latex.between.conditional
+                       ? is_conditional(name.data())
+                       : std::strcmp(name.data(), s.latex.between.command->name + 1) == 0) {
+            ++s.latex.between.depth;
         }
     }
-    while (current_is(Catcode::space)) consume();
-    pop();
+    while (current_is(s, Catcode::space)) consume(s);
+    pop(s);
     return Step::again;
 }
 
-bool closes_bracket() {
-    return mode >= stack_bottom + 2 &&
-           mode_stack[static_cast<std::size_t>(mode - 1)] == Mode::text_mode &&
-           mode_stack[static_cast<std::size_t>(mode - 2)] == Mode::bracket_mode;
+bool latex_closes_bracket(const Scanner& s) {
+    return s.mode >= stack_bottom + 2 &&
+           s.mode_stack[static_cast<std::size_t>(s.mode - 1)] == Mode::text_mode &&
+           s.mode_stack[static_cast<std::size_t>(s.mode - 2)] == Mode::bracket_mode;
 }
 
-Step close_bracket() {
-    pop();  // other_mode
-    pop();  // the text of the argument
+Step latex_close_bracket(Scanner& s) {
+    pop(s);  // other_mode
+    pop(s);  // the text of the argument
     return Step::again;
 }
 
 // The "]" that ends the checked optional argument is current; a stray brace may have ended
 // its text before it.
-Step run_bracket_mode() {
-    if (actualtoken.character == ']') consume();
-    pop();
+Step run_bracket_mode(Scanner& s) {
+    if (s.actualtoken.character == ']') consume(s);
+    pop(s);
     return Step::again;
 }
 
-Step begin_math(MathOpener opener, std::int64_t line, std::int64_t column) {
-    math = {.opener = opener, .display = false, .line = line, .column = column};
+Step latex_begin_math(Scanner& s, MathOpener opener, std::int64_t line, std::int64_t column) {
+    s.latex.math = {.opener = opener, .display = false, .line = line, .column = column};
     if (opener == MathOpener::dollar) {
-        push(Mode::math_mode);
+        push(s, Mode::math_mode);
     } else {
-        drop_escape();
-        replace(Mode::math_mode);
+        drop_escape(s);
+        replace(s, Mode::math_mode);
     }
-    return end_word();
+    return end_word(s);
 }
 
 // Nothing between the math shifts is checked; escaped characters and comments cannot end it.
-Step run_math_mode() {
-    consume();
-    if (math.opener == MathOpener::dollar && current_is(Catcode::mathshift)) {
-        math.display = true;
-        consume();
+Step run_math_mode(Scanner& s) {
+    consume(s);
+    if (s.latex.math.opener == MathOpener::dollar && current_is(s, Catcode::mathshift)) {
+        s.latex.math.display = true;
+        consume(s);
     }
     for (;;) {
-        switch (actualtoken.catcode) {
+        switch (s.actualtoken.catcode) {
             case Catcode::mathshift:
-                consume();
-                if (math.opener != MathOpener::dollar) break;
-                if (math.display) {
-                    if (!current_is(Catcode::mathshift)) break;
-                    consume();
+                consume(s);
+                if (s.latex.math.opener != MathOpener::dollar) break;
+                if (s.latex.math.display) {
+                    if (!current_is(s, Catcode::mathshift)) break;
+                    consume(s);
                 }
-                pop();
+                pop(s);
                 return Step::again;
             case Catcode::escape: {
-                const unsigned char closer = math.opener == MathOpener::parenthesis ? ')' : ']';
-                const int next = byte_at(1);
-                if (math.opener != MathOpener::dollar && next == closer &&
-                    catcodes[closer].catcode == Catcode::other) {
-                    consume();
-                    consume();
-                    pop();
+                const unsigned char closer =
+                    s.latex.math.opener == MathOpener::parenthesis ? ')' : ']';
+                const int next = byte_at(s, 1);
+                if (s.latex.math.opener != MathOpener::dollar && next == closer &&
+                    s.catcodes[closer].catcode == Catcode::other) {
+                    consume(s);
+                    consume(s);
+                    pop(s);
                     return Step::again;
                 }
-                pass_escaped();
+                pass_escaped(s);
                 break;
             }
-            case Catcode::comment: pass_comment(); break;
+            case Catcode::comment: pass_comment(s); break;
             case Catcode::endofline:
-                if (paragraph_ends()) {
-                    report_line(outputfile, math.line, math.column, "unclosed math");
-                    pop();
+                if (paragraph_ends(s)) {
+                    report_message(*s.report, s.outputfile, s.latex.math.line,
+                                   s.latex.math.column, Message::unclosed_math);
+                    pop(s);
                     return Step::again;
                 }
                 break;
             case Catcode::end_of_file:
-                report_line(outputfile, math.line, math.column, "unclosed math");
+                report_message(*s.report, s.outputfile, s.latex.math.line, s.latex.math.column,
+                               Message::unclosed_math);
                 return Step::end_of_text;
             case Catcode::begingroup:
             case Catcode::endgroup:
@@ -621,75 +792,206 @@ Step run_math_mode() {
             case Catcode::letter:
             case Catcode::other:
             case Catcode::active:
-            case Catcode::ignored: consume(); break;
+            case Catcode::ignored: consume(s); break;
         }
     }
 }
 
 namespace {
 
-// The answer for the mark asked last, by its place in the text: a mark is asked for each of
-// the checks around it, and its answer depends only on the bytes around it.
-struct AbbreviationAnswer {
-    std::int64_t line;
-    std::int64_t column;
-    Abbreviation answer;
-};
-AbbreviationAnswer last_answer{.line = -1, .column = -1, .answer = Abbreviation::none};
+// A control symbol that opens math or has arguments; Step::again with escape_mode still on
+// top when it is neither.
+Step control_symbol_step(Scanner& s) {
+    const unsigned char c = s.actualtoken.character;
+    if (s.latex.skipped_math && current_is(s, Catcode::other) && (c == '(' || c == '[')) {
+        return latex_begin_math(s, c == '(' ? MathOpener::parenthesis : MathOpener::bracket,
+                                s.escape_line, s.escape_column);
+    }
+    if (current_is(s, Catcode::end_of_file)) return Step::again;
+    if (s.latex.symbol_no_capital[c]) *s.sentence_flag = 0;
+    const ArgumentCommand* command = s.latex.symbol_arguments[c];
+    if (command == nullptr) return Step::again;
+    pop(s);
+    drop_escape(s);
+    consume(s);
+    if (s.actualtoken.character == '*') consume(s);
+    return begin_arguments(s, *command, s.escape_line, s.escape_column);
+}
 
-Abbreviation find_abbreviation(const MarkIndex* index);
+enum class Accent { taken, not_here };
+
+// The letter that an accent stands on: a letter right after it, or one in braces; a dotless
+// \i or \j counts as its letter. Returns how many bytes after the accent the pattern takes,
+// 0 when there is none, and the letter.
+std::size_t accented_letter(Scanner& s, unsigned char& letter) {
+    std::size_t at = 0;
+    const bool braced = peek_entry(s, at).catcode == Catcode::begingroup;
+    if (braced) ++at;
+    std::size_t length = 1;
+    const CatcodeEntry& first = peek_entry(s, at);
+    if (first.catcode == Catcode::letter) {
+        letter = first.character;
+    } else if (first.catcode == Catcode::escape &&
+               (peek_byte(s, at + 1) == 'i' || peek_byte(s, at + 1) == 'j') &&
+               peek_entry(s, at + 2).catcode != Catcode::letter) {
+        letter = static_cast<unsigned char>(peek_byte(s, at + 1));
+        length = 2;
+    } else {
+        return 0;
+    }
+    at += length;
+    if (braced) {
+        if (peek_entry(s, at).catcode != Catcode::endgroup) return 0;
+        ++at;
+    }
+    return at;
+}
+
+// An escape, an accent and its letter give the expansion escape, accent, letter, "@".
+Accent accent_step(Scanner& s) {
+    unsigned char letter = 0;
+    const std::size_t length = accented_letter(s, letter);
+    if (length == 0) return Accent::not_here;
+    append(s, s.actualtoken.character);
+    append(s, letter);
+    append(s, '@');
+    ++s.letter_count;
+    pop(s);
+    for (std::size_t i = 0; i <= length; ++i) consume(s);
+    return Accent::taken;
+}
 
 }  // namespace
 
-void forget_abbreviation_answer() { last_answer = {.line = -1, .column = -1, .answer = Abbreviation::none}; }
+bool latex_accent(Scanner& s) {
+    return is_one_of(s.latex.accent_members, s.actualtoken.character) &&
+           accent_step(s) == Accent::taken;
+}
 
-Abbreviation abbreviation_here() {
-    const MarkIndex* index = mark_index[actualtoken.character];
-    if (index == nullptr) return Abbreviation::none;
-    const std::int64_t line = zeilennummer + zeilenoffset;
-    if (line != last_answer.line || actkolnummer != last_answer.column) {
-        last_answer = {.line = line, .column = actkolnummer, .answer = find_abbreviation(index)};
+Step latex_control_symbol(Scanner& s) { return control_symbol_step(s); }
+
+bool latex_environment_arguments(Scanner& s, bool starred, Step* step) {
+    // A starred environment may take other arguments than its plain form (tabular*).
+    const ArgumentCommand* command = nullptr;
+    if (starred && s.latex.argument_env->node_count > 0) {
+        std::array<char, name_size + 1> starred_name;
+        const std::size_t length = std::strlen(s.environment_name.data());
+        std::memcpy(starred_name.data(), s.environment_name.data(), length);
+        starred_name[length] = '*';
+        starred_name[length + 1] = '\0';
+        command = arguments_of(s, s.latex.argument_env, starred_name.data());
     }
-    return last_answer.answer;
+    if (command == nullptr)
+        command = arguments_of(s, s.latex.argument_env, s.environment_name.data());
+    if (command != nullptr) {
+        drop_escape(s);  // the escape of "begin" ends no word of its own here
+        *step = begin_arguments(s, *command, s.environment_line, s.environment_column);
+        return true;
+    }
+    if (s.latex.skip_key_arguments) {
+        drop_escape(s);
+        *step = begin_key_arguments(s);
+        return true;
+    }
+    return false;
+}
+
+bool latex_letter_expansion(Scanner& s, unsigned char active, Step* step) {
+    const Expansion* own = s.latex.letter_expansions[active];
+    if (own == nullptr) return false;
+    consume(s);
+    *step = expand(s, *own, Escape::absent);
+    return true;
+}
+
+bool latex_no_capital_after(const Scanner& s, const LibraryKey& key) {
+    return library_find_key(s.latex.no_capital_com, key) != 0;
+}
+
+const ArgumentCommand* latex_passage_of(const Scanner& s, const LibraryKey& key) {
+    return arguments_of(s, s.latex.between_com, key);
+}
+
+const ArgumentCommand* latex_arguments_of(const Scanner& s, const LibraryKey& key) {
+    return arguments_of(s, s.latex.argument_com, key);
+}
+
+bool latex_delimits_unknown(const Scanner& s, const LibraryKey& key) {
+    return s.latex.delimit_unknown_commands && library_find_key(s.latex.inner_com, key) == 0;
+}
+
+void latex_after_letters(Scanner& s) {
+    // A character between two letters that belongs to the word, as the apostrophe of
+    // "doesn't": the run goes on through it.
+    if (is_one_of(s.latex.inner_letter_members, s.actualtoken.character) &&
+        !current_is(s, Catcode::letter) && is_letter_at(s, 1)) {
+        append(s, s.actualtoken.character);
+        consume(s);
+    }
+}
+
+// A short verbatim character opens its run whatever its category.
+bool latex_opens_verbatim(const Scanner& s) {
+    return is_one_of(s.latex.short_verb_members, s.actualtoken.character) &&
+           !current_is(s, Catcode::letter);
+}
+
+bool latex_other_in_text(Scanner& s) {
+    if (is_one_of(s.latex.no_capital_characters, s.actualtoken.character)) *s.sentence_flag = 0;
+    return is_one_of(s.latex.abbreviation_marks, s.actualtoken.character) &&
+           abbreviation_here(s) == Abbreviation::word;
 }
 
 namespace {
 
-Abbreviation find_abbreviation(const MarkIndex* index) {
-    const int before = byte_at(-1);
-    const int two_before = byte_at(-2);
-    // The byte after the mark when the reader's buffer holds it, else -1: it is not read ahead
-    // for this.
-    const int after = text_pos < text_end ? text_buffer[text_pos] : -1;
-    if (before >= 0 && two_before >= 0 && after >= 0 && !has_bit(index->pair[before], two_before) &&
-        !has_bit(index->after_begin, after)) {
-        return Abbreviation::none;
-    }
-    // Those that begin with the mark, then those with the character before it in front of it.
-    for (const std::size_t key : {no_character_before, static_cast<std::size_t>(before)}) {
-        if (key > no_character_before) continue;  // the start of the text
-        for (std::int32_t i = index->first[key]; i < index->first[key + 1]; ++i) {
-            const AbbreviationMark& m = mark_table[i];
-            // Most are told apart by the character two before the mark, as spelled_here would
-            // find it (the first one of an abbreviation may be a capital), or by the one after
-            // it, which must be the abbreviation's own.
-            if (m.at >= 2) {
-                const int want = static_cast<unsigned char>(m.text[m.at - 2]);
-                if (two_before != want && (m.at > 2 || two_before != ascii_upper(want))) continue;
-            }
-            if (after >= 0 && m.at + 1 < m.length &&
-                after != static_cast<unsigned char>(m.text[m.at + 1])) {
-                continue;
-            }
-            if (spelled_here(m.text, static_cast<std::size_t>(m.length),
-                             static_cast<std::size_t>(m.at), m.letters))
-                return m.letters ? Abbreviation::word : Abbreviation::marks;
-        }
-        if (before < 0) break;
-    }
-    return Abbreviation::none;
+// A blank after a mark, or a character of spaced that counts as one.
+bool is_latex_spacing(const Scanner& s, const CatcodeEntry& entry) {
+    return is_spacing(entry) || is_one_of(s.latex.spaced_members, entry.character);
+}
+
+bool is_letter_or_digit(const Scanner& s, int c) {
+    return c >= 0 && (s.catcodes[static_cast<std::size_t>(c)].catcode == Catcode::letter ||
+                      (c >= '0' && c <= '9'));
+}
+
+// A mark of leading_marks with a blank or the start of the text before it and a letter or a
+// digit right after it begins a number or a name (.5, .aux): it is no punctuation.
+bool leads_a_word(Scanner& s, std::ptrdiff_t before) {
+    if (!is_one_of(s.latex.leading_members, s.actualtoken.character) ||
+        !is_letter_or_digit(s, byte_at(s, 1)))
+        return false;
+    const int c = byte_at(s, before);
+    return c < 0 || s.catcodes[static_cast<std::size_t>(c)].catcode == Catcode::space ||
+           s.catcodes[static_cast<std::size_t>(c)].catcode == Catcode::endofline;
+}
+
+// A mark of spaced_marks with a blank after it as well, as French typography sets them.
+bool spaced_on_both_sides(Scanner& s) {
+    if (!is_one_of(s.latex.spaced_marks, s.actualtoken.character)) return false;
+    const int c = byte_at(s, 1);
+    return c < 0 || is_latex_spacing(s, s.catcodes[static_cast<std::size_t>(c)]);
 }
 
 }  // namespace
+
+bool latex_leads_a_word(Scanner& s) { return leads_a_word(s, -1); }
+
+bool latex_spaced_after_mark(Scanner& s, std::int64_t* column) {
+    if (is_latex_spacing(s, s.actualtoken)) return true;
+    if (!is_one_of(s.latex.closing_members, s.actualtoken.character)) return false;
+    // What follows the closing characters decides, as after the mark itself.
+    std::ptrdiff_t at = 1;
+    int c = byte_at(s, at);
+    while (c >= 0 && (is_one_of(s.latex.closing_members, static_cast<unsigned char>(c)) ||
+                      s.catcodes[static_cast<std::size_t>(c)].catcode == Catcode::ignored)) {
+        c = byte_at(s, ++at);
+    }
+    *column += at;
+    return c < 0 || is_latex_spacing(s, s.catcodes[static_cast<std::size_t>(c)]);
+}
+
+bool latex_pardons_extra_space(Scanner& s) {
+    return latex_in_abbreviation(s) || leads_a_word(s, -1) || spaced_on_both_sides(s);
+}
 
 }  // namespace spelvane

@@ -7,21 +7,19 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace spelvane {
 namespace {
 
-const char* file_name = nullptr;
-std::int64_t lines_written = 0;
-ReportBefore before_each = nullptr;
-
 // Lets the lines that wait go out; the lines they make do not call it again.
-void let_waiting_lines_out() {
-    if (before_each == nullptr) return;
-    const ReportBefore before = before_each;
-    before_each = nullptr;
-    before();
-    before_each = before;
+void let_waiting_lines_out(Report& r) {
+    if (r.before == nullptr) return;
+    const ReportBefore before = r.before;
+    r.before = nullptr;
+    before(r.before_data);
+    r.before = before;
 }
 
 }  // namespace
@@ -69,10 +67,10 @@ char* put_number(char* end, std::int64_t value) {
 
 // Writes one report line with the given message, in one piece when it fits: the file name,
 // the two numbers with their colons in front of the message, the line end behind it.
-void put_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* message,
-              std::size_t length) {
-    if (file_name != nullptr) {
-        std::fputs(file_name, stream);
+void put_line(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
+              const char* message, std::size_t length) {
+    if (r.file_name != nullptr) {
+        std::fputs(r.file_name, stream);
         std::fputc(':', stream);
     }
     char buffer[1100];
@@ -91,14 +89,14 @@ void put_line(std::FILE* stream, std::int64_t line, std::int64_t column, const c
         write_bytes(message, length, stream);
         std::fputc('\n', stream);
     }
-    ++lines_written;
+    ++r.lines_written;
 }
 
 }  // namespace
 
-void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* format,
-                 ...) {
-    let_waiting_lines_out();
+void report_line(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
+                 const char* format, ...) {
+    let_waiting_lines_out(r);
     // The message is formatted once into a buffer; one that does not fit is written by the
     // stream itself.
     char message[512];
@@ -107,11 +105,11 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     const int n = std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (n >= 0 && static_cast<std::size_t>(n) < sizeof message) {
-        put_line(stream, line, column, message, static_cast<std::size_t>(n));
+        put_line(r, stream, line, column, message, static_cast<std::size_t>(n));
         return;
     }
-    if (file_name != nullptr) {
-        std::fputs(file_name, stream);
+    if (r.file_name != nullptr) {
+        std::fputs(r.file_name, stream);
         std::fputc(':', stream);
     }
     std::fprintf(stream, "%" PRId64 ":%" PRId64 ":", line, column);
@@ -119,28 +117,73 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     std::vfprintf(stream, format, args);
     va_end(args);
     std::fputc('\n', stream);
-    ++lines_written;
+    ++r.lines_written;
 }
 
-void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
-    let_waiting_lines_out();
-    put_line(stream, line, column, word, std::strlen(word));
+namespace {
+
+// The word, " -> " and its suggestions; false when memory ran out.
+bool with_suggestions(const Report& r, const char* word, SuggestCase letter_case,
+                      std::string& message) {
+    SuggestList list{};
+    suggest_words(r.suggester, word, &list);
+    try {
+        message = word;
+        std::string spelled;
+        for (std::size_t i = 0; i < list.count; ++i) {
+            if (suggest_spell(list.words[i], letter_case, r.notation, spelled) == 0) return false;
+            message += i == 0 ? " -> " : ", ";
+            message += spelled;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
-void report_message(std::FILE* stream, std::int64_t line, std::int64_t column, Message message) {
+}  // namespace
+
+void report_word(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
+                 const char* word) {
+    report_word_cased(r, stream, line, column, word, SuggestCase::as_is);
+}
+
+void report_word_cased(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
+                       const char* word, SuggestCase letter_case) {
+    let_waiting_lines_out(r);
+    if (r.suggester != nullptr) {
+        std::string message;
+        if (with_suggestions(r, word, letter_case, message)) {
+            put_line(r, stream, line, column, message.data(), message.size());
+            return;
+        }
+    }
+    put_line(r, stream, line, column, word, std::strlen(word));
+}
+
+void report_message(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
+                    Message message) {
     const MessageEntry& e = message_entry(message);
     assert(e.arguments[0] == '\0' && (e.where == Where::report || e.where == Where::console_line));
-    let_waiting_lines_out();
-    put_line(stream, line, column, e.text, std::strlen(e.text));
+    let_waiting_lines_out(r);
+    put_line(r, stream, line, column, e.text, std::strlen(e.text));
 }
 
-void report_before_each(ReportBefore before) { before_each = before; }
-
-void report_begin(const char* name) {
-    file_name = name;
-    lines_written = 0;
+void report_suggest_with(Report& r, Suggester* s, SuggestNotation notation) {
+    r.suggester = s;
+    r.notation = notation;
 }
 
-std::int64_t report_count() { return lines_written; }
+void report_before_each(Report& r, ReportBefore before, void* data) {
+    r.before = before;
+    r.before_data = data;
+}
+
+void report_begin(Report& r, const char* name) {
+    r.file_name = name;
+    r.lines_written = 0;
+}
+
+std::int64_t report_count(const Report& r) { return r.lines_written; }
 
 }  // namespace spelvane

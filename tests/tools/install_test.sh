@@ -16,8 +16,9 @@ stage=$work/stage
 root=$stage/opt/spelvane
 DESTDIR=$stage "$cmake" --install "$build" --prefix /opt/spelvane >install.log 2>&1 ||
   { cat install.log; fail "install"; }
-for f in bin/Spelvane bin/Jobforge bin/spelvane-lsp share/spelvane/Spelvane.inf share/spelvane/english.twl \
-  share/spelvane/english.svi share/spelvane/german.svi; do
+for f in bin/Spelvane bin/Jobforge bin/spelvane-lsp share/spelvane/Spelvane.inf \
+  share/spelvane/english.twl share/spelvane/english.svi share/spelvane/german.svi \
+  share/spelvane/english-in-german.twl share/spelvane/english-extra.twl share/spelvane/german-old.twl; do
   [ -f "$root/$f" ] || fail "$f is not installed"
 done
 for page in Spelvane.1 Jobforge.1 spelvane-lsp.1; do

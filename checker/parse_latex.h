@@ -1,0 +1,238 @@
+// The LaTeX layer of the scanner: the info file keywords beyond the plain TeX ones (arguments
+// of commands and environments, math, abbreviations, accents, letters of their own, short
+// verbatim, passages between two commands), its state record and the hooks through which the
+// core modes call it. With none of its keywords in the info file, `on` stays false and the
+// core calls none of its code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "library.h"
+#include "parse.h"
+
+namespace spelvane {
+
+// A command or environment whose arguments are read by argument_mode.
+struct ArgumentCommand {
+    const char* letters;  // one letter an argument: p P o O v s S
+    const char* name;     // as the info file names it, for the report line
+    bool reported;        // an argument left open is reported
+};
+
+// One mark of an abbreviation: the abbreviation, its length and the mark's place in it.
+struct AbbreviationMark {
+    const char* text;
+    std::int32_t length;
+    std::int32_t at;
+    bool letters;  // it holds letters, so it must stand as a whole word
+};
+// The marks of all abbreviations, made when the info file has been read, grouped by the mark
+// and then by the character that the abbreviation has before it (no_character_before for a
+// mark that begins it): for a mark c and that character b they are
+// mark_table[mark_index[c]->first[b]] to mark_table[mark_index[c]->first[b + 1] - 1].
+inline constexpr std::size_t no_character_before = 256;
+struct MarkIndex {
+    std::int32_t first[no_character_before + 2];
+    // Bit t of pair[b] is set when some abbreviation grouped under b may stand here with the
+    // character t two before the mark; bit a of after_begin, when one that begins with the
+    // mark may have a after it. Where neither is set, none is in the text.
+    std::uint64_t pair[256][4];
+    std::uint64_t after_begin[4];
+};
+
+// Whether the current token, a mark, belongs to an abbreviation in the text: one of marks
+// only, or one with letters written as a whole word.
+enum class Abbreviation { none, marks, word };
+
+// The arguments still to read of one command, kept beside its entry of the mode stack, so
+// that a checked argument may hold further commands with arguments.
+struct ArgumentState {
+    const ArgumentCommand* command;
+    std::int32_t next;  // the letter to read next
+    std::int64_t line;  // of the command's escape character
+    std::int64_t column;
+    int saved_sentence;  // the sentence flag when a checked argument began, or -1
+};
+
+// A math shift or \( \[ opens math that is passed over.
+enum class MathOpener { dollar, parenthesis, bracket };
+struct MathState {
+    MathOpener opener;
+    bool display;  // $$ ... $$
+    std::int64_t line;
+    std::int64_t column;
+};
+
+// The passage being passed over: the command that ends it, and how many of the commands
+// that begin it are open.
+struct BetweenState {
+    const ArgumentCommand* command;
+    std::int32_t depth;
+    bool conditional;
+    std::int64_t line;  // of the escape character of the command that began the passage
+    std::int64_t column;
+};
+
+// The answer for the mark asked last, by its place in the text.
+struct AbbreviationAnswer {
+    std::int64_t line;
+    std::int64_t column;
+    Abbreviation answer;
+};
+
+// Everything the LaTeX keywords set and everything the layer keeps while a text is read.
+struct LatexState {
+    bool on;  // the info file named one of the layer's keywords
+    // Command and environment names with arguments: the count of a name is the index of its
+    // record in argument_commands, plus one.
+    Library* argument_com;
+    Library* argument_env;
+    ArgumentCommand** argument_commands;
+    std::int32_t argument_command_count;
+    // Control words that stay in the word in their command form when unknown_commands delimit.
+    Library* inner_com;
+    // Commands after which the next word need not begin with a capital (\item, \begin).
+    Library* no_capital_com;
+    // Commands that begin a passage passed over up to another command; letters holds the
+    // name of that command.
+    Library* between_com;
+    bool delimit_unknown_commands;
+    bool skipped_math;
+    bool report_unclosed_environments;
+    bool skip_key_arguments;      // arguments of unknown commands that look like keys
+    bool single_letter_capitals;  // a word of one letter still begins its sentence
+    CharacterSet closing_members;
+    CharacterSet inner_letter_members;
+    CharacterSet spaced_members;      // count as a blank after a mark, besides the blank itself
+    CharacterSet spaced_marks;        // marks that may stand between two blanks (French)
+    CharacterSet leading_members;     // marks that begin a number or a name (.5, .aux)
+    CharacterSet short_verb_members;  // open a verbatim run closed by the same character
+    CharacterSet no_capital_characters;
+    // Accent characters: an escape, an accent and a letter (also in braces) give one expansion.
+    CharacterSet accent_members;
+    // Characters that stand for an expansion of their own and take no parameter; their
+    // category is active.
+    std::array<Expansion*, 256> letter_expansions;
+    // The abbreviations, and the characters other than letters that they hold.
+    const char** abbreviations;
+    std::int32_t abbreviation_count;
+    CharacterSet abbreviation_marks;
+    AbbreviationMark* mark_table;
+    std::array<const MarkIndex*, 256> mark_index;
+    // The control symbols: whether the next word may begin small after one, and its arguments.
+    std::array<bool, 256> symbol_no_capital;
+    std::array<const ArgumentCommand*, 256> symbol_arguments;
+
+    // While the text is read.
+    std::array<ArgumentState, 101> argument_state;  // beside each entry of the mode stack
+    MathState math;
+    BetweenState between;
+    AbbreviationAnswer last_answer;
+    std::array<char, 2> short_verb_name;  // a verbatim run's name is its character
+    ArgumentCommand short_verb;
+};
+
+// The layer's keywords, applied by the info file reader.
+enum class LatexKeyword {
+    accent,
+    letter_expansion,
+    command_arguments,
+    environment_arguments,
+    unclosed_environments,
+    skipped_math,
+    closing,
+    abbreviation,
+    inner_letter,
+    inner_command,
+    unknown_commands,
+    spaced,
+    leading_marks,
+    short_verb,
+    no_capital_after,
+    unknown_arguments,
+    single_letter_words,
+    skipped_between,
+    spaced_marks
+};
+// The keyword of that name, or false.
+bool latex_keyword_of(std::string_view word, LatexKeyword* keyword);
+
+// What applying an entry came to.
+enum class LatexEntry { done, invalid, no_memory };
+
+// An entry whose argument does not have the form its keyword needs: the message, and invalid.
+LatexEntry latex_bad_entry(const std::string& keyword, const std::string& argument);
+// A newer definition of an active character hides its expansion of its own.
+void latex_forget_letter_expansion(Scanner& s, unsigned char character);
+
+// Set-up: the empty state with its tables (false when memory runs out), an entry of the info
+// file (its argument not empty), the tables made once the whole info file is read, and the
+// release of the tables.
+bool latex_create(Scanner& s);
+LatexEntry latex_apply_entry(Scanner& s, LatexKeyword keyword, const std::string& name,
+                             const std::string& argument);
+LatexEntry latex_prepare(Scanner& s);
+void latex_release(Scanner& s);
+
+// Hooks of the core modes, called only while `on` is set.
+// Text mode, after a run of letters: a character between two letters that belongs to the word.
+void latex_after_letters(Scanner& s);
+// Text mode, the character after the letters: a short verbatim run, or Step::again with
+// nothing done.
+bool latex_opens_verbatim(const Scanner& s);
+Step latex_begin_short_verb(Scanner& s, std::int64_t line, std::int64_t column);
+// Text mode at an other character: 1 when the word before it is an abbreviation's letters,
+// which are dropped.
+bool latex_other_in_text(Scanner& s);
+// Opens math that is passed over; the current token is the opener.
+Step latex_begin_math(Scanner& s, MathOpener opener, std::int64_t line, std::int64_t column);
+// Other mode: a closing bracket that ends an optional argument checked as text.
+bool latex_closes_bracket(const Scanner& s);
+Step latex_close_bracket(Scanner& s);
+// A control symbol that opens math or has arguments; Step::again with escape_mode still on
+// top when it is neither.
+Step latex_control_symbol(Scanner& s);
+// An accent with its letter after an escape: true when it was taken.
+bool latex_accent(Scanner& s);
+// What the layer's lists make of a control word: the next word may begin small after it; it
+// begins a passage passed over (the record names the end); it has arguments; it is unknown
+// and delimits the word.
+bool latex_no_capital_after(const Scanner& s, const LibraryKey& key);
+const ArgumentCommand* latex_passage_of(const Scanner& s, const LibraryKey& key);
+const ArgumentCommand* latex_arguments_of(const Scanner& s, const LibraryKey& key);
+bool latex_delimits_unknown(const Scanner& s, const LibraryKey& key);
+// The arguments of an environment after its "begin"; Step::again with nothing done when it
+// has none.
+bool latex_environment_arguments(Scanner& s, bool starred, Step* step);
+// An active character with an expansion of its own: true when it was taken.
+bool latex_letter_expansion(Scanner& s, unsigned char active, Step* step);
+// The modes of the layer.
+Step run_argument_mode(Scanner& s);
+Step run_math_mode(Scanner& s);
+Step run_bracket_mode(Scanner& s);
+Step run_between_mode(Scanner& s);
+// Control words with arguments, passages and the other commands the layer knows of.
+Step begin_arguments(Scanner& s, const ArgumentCommand& command, std::int64_t line,
+                     std::int64_t column);
+Step begin_between(Scanner& s, const ArgumentCommand& command);
+Step begin_key_arguments(Scanner& s);
+// The punctuation checks: a mark that belongs to an abbreviation in the text, one that
+// begins a number or a name, one between two blanks, and a blank after closing characters.
+Abbreviation abbreviation_here(Scanner& s);
+bool latex_in_abbreviation(Scanner& s);
+bool latex_leads_a_word(Scanner& s);
+// After the mark: whether what follows counts as a blank, closing characters passed over;
+// `column` moves on to the character that decides.
+bool latex_spaced_after_mark(Scanner& s, std::int64_t* column);
+// A blank before the mark that is no extra space.
+bool latex_pardons_extra_space(Scanner& s);
+
+// The abbreviations (parse_abbreviations.cpp): the index of their marks, made when the info
+// file has been read, and the answer kept for the mark asked last, forgotten for a new text.
+LatexEntry latex_make_mark_table(Scanner& s);
+void forget_abbreviation_answer(Scanner& s);
+
+}  // namespace spelvane

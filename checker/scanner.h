@@ -1,0 +1,191 @@
+// The Scanner: all state of one scan of one text, in one record. The reader's position and
+// counters, the word being built and the category table lie together in front, as every byte
+// of the text passes them; the info file's tables follow, the reader's buffer comes last.
+// Made by scanner_create, set up and reset by parser_init alone; two scanners share nothing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+
+#include "dict.h"
+#include "heap.h"
+#include "library.h"
+#include "parse.h"
+#include "parse_latex.h"
+#include "report.h"
+
+namespace spelvane {
+
+// The plain letters, those of category letter whose token holds their own byte, as ranges of
+// bytes (low to low + span), so that a run of letters is measured sixteen bytes at a time. A
+// run stops at the first byte outside the ranges, which is then read byte by byte like any
+// other: letters beyond the first `most` ranges, and all of them when count is 0, still are.
+struct LetterRanges {
+    static constexpr std::size_t most = 8;
+    std::size_t count;
+    std::array<unsigned char, most> low;
+    std::array<unsigned char, most> span;
+    // Each low and span sixteen times over, as the comparison of sixteen bytes needs them.
+    struct alignas(16) Sixteen {
+        std::array<unsigned char, 16> byte;
+    };
+    std::array<Sixteen, most> low16;
+    std::array<Sixteen, most> span16;
+};
+
+// The bytes at which a run of consume_through looks again: those whose token ends the run,
+// and the newline and the Ctrl-Z, which the reader reads for what they do (a line, the end).
+// When they are few, each is also kept sixteen times over, so that sixteen bytes of the text
+// are compared with them at once.
+struct StopBytes {
+    static constexpr std::size_t most = 8;
+    std::array<bool, 256> member;
+    std::size_t count;  // of the bytes in `each`; 0 when there are more than `most`
+    struct alignas(16) Sixteen {
+        std::array<unsigned char, 16> byte;
+    };
+    std::array<Sixteen, most> each;
+};
+
+// The expansion of each parameter character in a definition, found in one step: the first
+// expansion of the definition that names it, or null.
+using ExpansionTable = std::array<const Expansion*, 256>;
+
+// The built-in escape definition: one expansion, "-" as the discretionary hyphen. Each
+// scanner has its own, as the roles of its expansions follow the scanner's command lists.
+struct BuiltInDefinition {
+    ActiveDef def;
+    Expansion room[1];
+};
+
+// What the command lists make of a control word, in the order in which they are asked.
+enum class CommandKind : unsigned char {
+    begin,  // "begin" and "end" read the name of an environment
+    end,
+    between,    // begins a passage passed over; `command` names its end
+    arguments,  // has the arguments of `command`
+    delimiter,
+    skipped,
+    unknown,  // ends the word: unknown commands delimit, and it is no inner command
+    inner     // stays in the word in its command form
+};
+
+struct CommandClass {
+    const ArgumentCommand* command;
+    CommandKind kind;
+    bool no_capital;  // the next word need not begin with a capital
+};
+
+// The control words met in the text with what the lists make of them: a text uses a few
+// hundred names over and over, and each would be looked up in six lists every time. A slot
+// holds a name of up to known_name bytes; a longer one is looked up each time.
+inline constexpr std::size_t known_name = 22;
+inline constexpr std::uint32_t known_mask = 1023;
+struct KnownCommand {
+    std::uint32_t hash;
+    unsigned char length;
+    bool filled;
+    char name[known_name];
+    CommandClass answer;
+};
+
+// Command, environment and end names keep this many bytes with their terminator.
+inline constexpr std::size_t name_size = 256;
+
+// The reader's own buffer over the text stream.
+inline constexpr std::size_t text_buffer_size = 65536;
+
+struct Scanner {
+    // Read for every byte of the text.
+    Token actualtoken;          // the look-ahead token
+    std::size_t text_pos;       // the next byte of text_buffer to read
+    std::size_t text_end;       // behind the last byte read into it
+    std::int64_t actkolnummer;  // column of the character read last
+    std::int64_t zeilenoffset;  // line ends read since the last fold
+    // Positions are counted in 64 bits, so that no text is long enough to make them wrap.
+    std::int64_t zeilennummer;    // line of the current word, as last folded
+    std::int64_t kolonnennummer;  // column of the first letter of the current word
+    std::int32_t mode;            // index of the top entry of mode_stack
+    std::int32_t write_pos;       // where the next character of the word goes
+    std::int32_t letter_count;    // letters and expansions of the word
+    int* sentence_flag;           // the caller's sentence-end flag, during next_word
+    std::array<CatcodeEntry, 256> catcodes;
+    LetterRanges letter_ranges;
+    // The last entry is room for a step that opens two modes on the top one (an optional
+    // argument checked as text opens its bracket and its text at once); the overflow is
+    // reported before the next step.
+    std::array<Mode, 101> mode_stack;
+    std::array<char, 1024> wortbuffer;
+    // The punctuation reports and the sentence-end detection run only while it is 1; the
+    // check run sets it from its option after parser_init.
+    int punctuation_check;
+    // Membership tables of the two character sets, made whenever a set is set.
+    CharacterSet punctuation_members;
+    CharacterSet sentenceend_members;
+    StopBytes comment_stops;  // endofline and end_of_file: the end of a comment
+    StopBytes escape_stops;   // escape and end_of_file: the next command in a passage
+    StopBytes group_stops;    // what counts for something in a passed-over group
+    StopBytes bracket_stops;  // the same and the "]" of an optional argument
+    // The bytes that the look at a group after an unknown command passes without a change:
+    // of a category that counts for nothing there, and no "]", "=" or punctuation mark.
+    std::array<bool, 256> group_look_passes;
+    // What tolower gives for each code, and what capsmall_dic gives (0 for no entry): the map
+    // changes only while the info file is read, and the classes run for every byte of a word.
+    std::array<unsigned char, 256> lower_table;
+    std::array<unsigned char, 256> small_letter;
+    // A control character's token carries the character 0 (only the newline keeps its own).
+    // When the info file gives one a category whose character goes into a word, a word can
+    // hold a NUL byte, and it ends there as its text does.
+    bool words_may_hold_nul;
+    bool text_ended;
+    int text_read_error;
+    // Where the last escape character of the text stood, and the escape of the last "begin".
+    std::int64_t escape_line;
+    std::int64_t escape_column;
+    std::int64_t environment_line;
+    std::int64_t environment_column;
+
+    // The streams, kept from init_parser; the scanner closes neither.
+    std::FILE* source;      // the text
+    std::FILE* outputfile;  // the report
+    // The run's report record, which counts the lines and puts the file name in front: the
+    // scanner's own unless the caller names another after parser_init.
+    Report* report;
+    Report own_report;
+    // The info file's tables, owned from parser_init to exit_parser.
+    Library* skipped_com;
+    Library* delimiter_com;
+    Library* skipped_env;
+    Library* weird_capital;
+    Dictionary* capsmall_dic;
+    Heap* active_heap;
+    ActiveDef* active_defs;
+    ActiveDef* escape_def;
+    std::array<char, 4> default_text;
+    Expansion default_expansion;
+    BuiltInDefinition escape_default;
+    // The table of the escape definition, and of the newest definition of each active
+    // character (null for a character that has none). Made when the info file has been read.
+    const ExpansionTable* escape_expansions;
+    std::array<const ExpansionTable*, 256> active_expansions;
+    // The punctuation marks and those of them that end a sentence: NUL-terminated sets, each
+    // holding every distinct character of its info file argument in the order of first
+    // occurrence.
+    std::array<char, 256> punctuation_chars;
+    std::array<char, 256> sentenceend_chars;
+    // Read after "begin" and kept until the end of a skipped environment is found.
+    std::array<char, name_size> environment_name;
+    std::array<char, name_size> end_name;
+    bool environment_starred;
+    std::array<KnownCommand, known_mask + 1> known_commands;
+    LatexState latex;
+
+    std::array<unsigned char, text_buffer_size> text_buffer;
+};
+
+static_assert(std::is_trivially_copyable_v<Scanner>);
+
+}  // namespace spelvane
