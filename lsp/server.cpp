@@ -5,18 +5,15 @@
 // the exit notification or the end of its input.
 #include "server.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <new>
 #include <nlohmann/json.hpp>
 
-#include "protocol.h"
-
-#ifdef SPELVANE_LSP_PROJECT
-#include <unistd.h>
-
 #include "files.h"
 #include "project.h"
-#endif
+#include "protocol.h"
 
 namespace spelvane {
 namespace {
@@ -233,7 +230,6 @@ std::string root_folder(const json& params) {
 // them as the personal list unless one is named. The lines it could not read go to the
 // editor's log.
 void take_project_file(Server& s, const std::string& root, CheckSettings& settings) {
-#ifdef SPELVANE_LSP_PROJECT
     if (root.empty()) return;
     ProjectFile project{};
     if (project_read(project_find(files_join(root, "document.tex")), project) !=
@@ -249,11 +245,6 @@ void take_project_file(Server& s, const std::string& root, CheckSettings& settin
         for (const ProjectValue& v : project.word_lists) settings.word_lists.push_back(v.text);
         if (settings.personal_list.empty()) settings.personal_list = project.word_lists[0].text;
     }
-#else
-    (void)s;
-    (void)root;
-    (void)settings;
-#endif
 }
 
 Reply initialize(Server& s, const json& params) {
@@ -627,14 +618,6 @@ void handle(Server& s, std::string_view body) {
 }
 
 }  // namespace
-
-int server_reads_project_file() {
-#ifdef SPELVANE_LSP_PROJECT
-    return 1;
-#else
-    return 0;
-#endif
-}
 
 Server server_create(const CheckSettings& settings) {
     return Server{

@@ -40,9 +40,6 @@ struct Server {
     std::string last_failure;           // the last check failure shown, shown once
 };
 
-// 1 when the build reads the workspace's project file (it has the project module), else 0.
-int server_reads_project_file();
-
 // A server before its initialize, with the settings of the command line.
 Server server_create(const CheckSettings& settings);
 void server_release(Server& s);

@@ -2,15 +2,9 @@
 // server (the image's words and the personal list), asked for each unknown word.
 #include "suggestions.h"
 
-#ifdef SPELVANE_LSP_SUGGESTIONS
 #include "suggest.h"
-#endif
 
 namespace spelvane {
-
-#ifdef SPELVANE_LSP_SUGGESTIONS
-
-int suggestions_available() { return 1; }
 
 Suggester* suggestions_create(const CheckLists& lists) {
     Library* words = library_create(list_block_size);
@@ -45,17 +39,5 @@ void suggestions_for(Suggester* s, const std::string& word, std::string_view wri
         }
     }
 }
-
-#else
-
-int suggestions_available() { return 0; }
-Suggester* suggestions_create(const CheckLists&) { return nullptr; }
-void suggestions_destroy(Suggester*) {}
-void suggestions_for(Suggester*, const std::string&, std::string_view, std::string_view,
-                     std::vector<std::string>& out) {
-    out.clear();
-}
-
-#endif
 
 }  // namespace spelvane

@@ -1,5 +1,5 @@
-// The suggestions of a code action for an unknown word, from the suggestion module of the
-// checker when the build has it (SPELVANE_LSP_SUGGESTIONS); without it there are none.
+// The suggestions of a code action for an unknown word, from the checker's suggestion module:
+// its candidate index made from the server's lists, and each suggestion in the text's notation.
 #pragma once
 
 #include <string>
@@ -13,9 +13,7 @@ namespace spelvane {
 // The checker's candidate index (its suggestion module's record).
 struct Suggester;
 
-// 1 when the build offers suggestions.
-int suggestions_available();
-// The candidates of the loaded lists; null when the build has none or memory ran out.
+// The candidates of the loaded lists; null when memory ran out (then there are none).
 Suggester* suggestions_create(const CheckLists& lists);
 void suggestions_destroy(Suggester* s);
 // Up to five replacements for the word (in the checker's form), spelled in the letter case of

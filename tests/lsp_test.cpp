@@ -562,7 +562,6 @@ TEST(LspServer, IgnoringAWordWritesItIntoTheDocumentsDeclaration) {
 }
 
 TEST(LspServer, SuggestionsReplaceTheWholeWord) {
-    if (spelvane::suggestions_available() == 0) GTEST_SKIP() << "built without suggestions";
     Client c({"hello", "world", "the", "text"});
     c.initialize(false);
     c.open(uri, "hello\ttezt world\n");
@@ -575,8 +574,6 @@ TEST(LspServer, SuggestionsReplaceTheWholeWord) {
 }
 
 TEST(LspServer, TheWorkspacesProjectFileNamesTheInfoFileAndThePersonalList) {
-    if (spelvane::server_reads_project_file() == 0)
-        GTEST_SKIP() << "built without the project module";
     Client c({"hello"});
     c.server.settings.info = "no-such.inf";
     c.server.settings.personal_list.clear();

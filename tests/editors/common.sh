@@ -1,8 +1,8 @@
-# The editor tests' set-up: the arguments (the server, the source tree, a work folder, 1 when
-# the server has suggestions), a fresh work folder with the document, the info file and the
+# The editor tests' set-up: the arguments (the server, the source tree, a work folder), a
+# fresh work folder with the document, the info file and the
 # word lists, and the helpers; a test whose editor is missing is skipped (77).
 set -euo pipefail
-server=$1 src=$2 work=$3 suggestions=${4:-0}
+server=$1 src=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"

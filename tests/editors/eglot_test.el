@@ -1,8 +1,8 @@
 ;;; eglot_test.el --- Emacs with eglot and the recipe of editors/, in batch  -*- lexical-binding: t -*-
 ;; Opens the document, waits for the diagnostics and compares their places (after a tab and
-;; after ä, in characters), applies a code action that edits the text (a suggestion when the
-;; server has them, else "ignore in this document") and "add to the personal list", and
-;; writes what it saw into the result file. Environment as for the Neovim test.
+;; after ä, in characters), applies a suggestion, "ignore in this document" and "add to the
+;; personal list", and writes what it saw into the result file. Environment as for the Neovim
+;; test.
 (require 'eglot)
 (require 'cl-lib)
 (load (getenv "RECIPE"))
@@ -54,23 +54,25 @@
        (cdr (car eglot-server-programs)) "latex")
 (wait-for "the diagnostics" (lambda () (>= (length (flymake-diagnostics)) 3)))
 (note (concat "opened " (diagnostics)))
-(if (equal (getenv "SUGGESTIONS") "1")
-    (progn
-      (apply-action 2 7 "Change to text")
-      (wait-for "the suggestion" (lambda () (string-match-p "text and" (line-text 2))))
-      (note (concat "suggestion " (line-text 2))))
-  (apply-action 2 7 "Ignore tezt in this document")
-  (wait-for "the declaration" (lambda () (equal (line-text 1) "% spelvane: words tezt")))
-  (note (concat "ignored " (line-text 1))))
 ;; Eglot sends a change when Emacs is idle, which a batch run never is: send it as its timer would.
+(apply-action 2 7 "Change to text")
+(wait-for "the suggestion" (lambda () (string-match-p "text and" (line-text 2))))
+(note (concat "suggestion " (line-text 2)))
 (eglot--signal-textDocument/didChange)
-(wait-for "the check after the edit" (lambda () (not (string-match-p "tezt" (diagnostics)))))
-(note (concat "edited " (diagnostics)))
+(wait-for "the check after the suggestion" (lambda () (not (string-match-p "tezt" (diagnostics)))))
+(note (concat "changed " (diagnostics)))
+(apply-action 1 7 "Ignore teh in this document")
+(wait-for "the declaration" (lambda () (equal (line-text 1) "% spelvane: words teh")))
+(note (concat "ignored " (line-text 1)))
+(eglot--signal-textDocument/didChange)
+(wait-for "the check after the declaration"
+          (lambda () (not (string-match-p "word teh" (diagnostics)))))
+(note (concat "declared " (diagnostics)))
 (goto-char (point-min))
 (search-forward "Käse")
 (apply-action (line-number-at-pos) 2 "Add Käse to the personal list")
 (wait-for "the personal list" (lambda () (not (string-match-p "Käse" (diagnostics)))))
-(note (concat "added " (diagnostics)))
+(note (concat "added " (if (equal (diagnostics) "") "nothing left" (diagnostics))))
 (note (concat "personal "
               (with-temp-buffer
                 (insert-file-contents (getenv "PERSONAL"))

@@ -1,8 +1,7 @@
 -- Neovim's own client with the recipe of editors/: opens the document, waits for the
--- diagnostics and compares their places (after a tab and after ä), applies a code action that
--- edits the text (a suggestion when the server has them, else "ignore in this document") and
--- "add to the personal list", and writes what it saw into the result file.
--- Environment: SPELVANE_LSP, INFO, LIST, PERSONAL, DOC, RESULT, SUGGESTIONS, RECIPE.
+-- diagnostics and compares their places (after a tab and after ä), applies a suggestion,
+-- "ignore in this document" and "add to the personal list", and writes what it saw into the
+-- result file. Environment: SPELVANE_LSP, INFO, LIST, PERSONAL, DOC, RESULT, RECIPE.
 local env = vim.env
 local lines = {}
 local function note(text) table.insert(lines, text) end
@@ -40,22 +39,22 @@ vim.cmd("edit " .. env.DOC)
 wait_for("the diagnostics", function() return #vim.diagnostic.get(0) >= 3 end)
 note("opened " .. diagnostics())
 
-if env.SUGGESTIONS == "1" then
-  apply(2, 7, "Change to text")
-  wait_for("the suggestion", function() return vim.fn.getline(2):find("text and") ~= nil end)
-  note("suggestion " .. vim.fn.getline(2))
-else
-  apply(2, 7, "Ignore tezt in this document")
-  wait_for("the declaration", function() return vim.fn.getline(1) == "% spelvane: words tezt" end)
-  note("ignored " .. vim.fn.getline(1))
-end
-wait_for("the check after the edit", function() return not diagnostics():find("tezt") end)
-note("edited " .. diagnostics())
+apply(2, 7, "Change to text")
+wait_for("the suggestion", function() return vim.fn.getline(2):find("text and") ~= nil end)
+note("suggestion " .. vim.fn.getline(2))
+wait_for("the check after the suggestion", function() return not diagnostics():find("tezt") end)
+note("changed " .. diagnostics())
+
+apply(1, 7, "Ignore teh in this document")
+wait_for("the declaration", function() return vim.fn.getline(1) == "% spelvane: words teh" end)
+note("ignored " .. vim.fn.getline(1))
+wait_for("the check after the declaration", function() return not diagnostics():find("teh") end)
+note("declared " .. diagnostics())
 
 local line = vim.fn.search("K\195\164se", "nw")
 apply(line, 2, "Add K\195\164se to the personal list")
 wait_for("the personal list", function() return not diagnostics():find("K\195\164se") end)
-note("added " .. diagnostics())
+note("added " .. (diagnostics() == "" and "nothing left" or diagnostics()))
 note("personal " .. table.concat(vim.fn.readfile(env.PERSONAL), "|"))
 
 vim.fn.writefile(lines, env.RESULT)
