@@ -270,7 +270,6 @@ Reply initialize(Server& s, const json& params) {
     s.settings = settings;
     std::string message;
     s.lists_loaded = adapter_load(s.lists, s.settings, &message) == CheckStatus::ok;
-    if (s.lists_loaded) s.suggester = suggestions_create(s.lists);
     s.state = ServerState::running;
     json capabilities{
         {"positionEncoding", s.encoding == PositionEncoding::utf8 ? "utf-8" : "utf-16"},
@@ -284,6 +283,22 @@ Reply initialize(Server& s, const json& params) {
                     {"serverInfo", {{"name", "spelvane-lsp"}, {"version", SPELVANE_VERSION}}}});
     if (!s.lists_loaded) r.message = message;  // shown after the answer
     return r;
+}
+
+// The candidate index is made when a code action first needs it, so that the diagnostics of
+// the first document need not wait for it; it is made again after the lists change.
+Suggester* suggester_of(Server& s) {
+    if (!s.suggester_made && s.lists_loaded) {
+        s.suggester = suggestions_create(s.lists);
+        s.suggester_made = true;
+    }
+    return s.suggester;
+}
+
+void forget_suggestions(Server& s) {
+    suggestions_destroy(s.suggester);
+    s.suggester = nullptr;
+    s.suggester_made = false;
 }
 
 bool same_settings(const CheckSettings& a, const CheckSettings& b) {
@@ -305,15 +320,10 @@ Reply did_change_configuration(Server& s, const json& params) {
     }
     if (same_settings(changed, s.settings)) return result(nullptr);
     s.settings = changed;
-    suggestions_destroy(s.suggester);
-    s.suggester = nullptr;
+    forget_suggestions(s);
     std::string message;
     s.lists_loaded = adapter_load(s.lists, s.settings, &message) == CheckStatus::ok;
-    if (s.lists_loaded) {
-        s.suggester = suggestions_create(s.lists);
-    } else {
-        show(s, message_error, message);
-    }
+    if (!s.lists_loaded) show(s, message_error, message);
     s.last_failure.clear();
     for (OpenDocument& od : s.documents) check_and_publish(s, od);
     return result(nullptr);
@@ -443,7 +453,7 @@ Reply code_action(Server& s, const json& params) {
         if (f.kind != FindingKind::unknown_word || f.begin > end || f.end < begin) continue;
         const json diagnostic = diagnostic_json(s, d, f);
         const std::string as_written = written(d, f);
-        suggestions_for(s.suggester, f.word, as_written, d.text, suggestions);
+        suggestions_for(suggester_of(s), f.word, as_written, d.text, suggestions);
         for (const std::string& w : suggestions) {
             json a = edit_action("Change to " + w, diagnostic, uri,
                                  text_edit(d, f.begin, f.end, w, s.encoding));
@@ -489,6 +499,7 @@ Reply execute_command(Server& s, const json& params) {
     if (adapter_add_word(s.lists, word.c_str(), &message) != CheckStatus::ok) {
         return error(request_failed, message);
     }
+    forget_suggestions(s);  // the new word is a candidate too
     for (OpenDocument& od : s.documents) check_and_publish(s, od);
     return result(nullptr);
 }
@@ -628,6 +639,7 @@ Server server_create(const CheckSettings& settings) {
         .lists = adapter_empty(),
         .lists_loaded = false,
         .suggester = nullptr,
+        .suggester_made = false,
         .documents = {},
         .outgoing = {},
         .last_failure = std::string(),
@@ -635,8 +647,7 @@ Server server_create(const CheckSettings& settings) {
 }
 
 void server_release(Server& s) {
-    suggestions_destroy(s.suggester);
-    s.suggester = nullptr;
+    forget_suggestions(s);
     adapter_release(s.lists);
     s.lists_loaded = false;
 }

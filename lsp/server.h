@@ -34,7 +34,8 @@ struct Server {
     CheckSettings settings;  // the command line's; initializationOptions change them
     CheckLists lists;
     bool lists_loaded;
-    Suggester* suggester;  // null without suggestions
+    Suggester* suggester;  // the candidate index, or null
+    bool suggester_made;   // suggester is made (null then: memory ran out)
     std::vector<OpenDocument> documents;
     std::vector<std::string> outgoing;  // messages to write, in order
     std::string last_failure;           // the last check failure shown, shown once

@@ -561,16 +561,24 @@ TEST(LspServer, IgnoringAWordWritesItIntoTheDocumentsDeclaration) {
     EXPECT_EQ(22, (*second)["edit"]["changes"][uri][0]["range"]["start"]["character"]);
 }
 
-TEST(LspServer, SuggestionsReplaceTheWholeWord) {
-    Client c({"hello", "world", "the", "text"});
+TEST(LspServer, SuggestionsReplaceTheWholeWordInTheTextsNotation) {
+    Client c({"hello", "world", "the", "text", "k\\\"a@se"});
     c.initialize(false);
-    c.open(uri, "hello\ttezt world\n");
+    c.open(uri, "hello\ttezt world K\xc3\xa4sr\n");
     const json actions = code_actions(c, 0, 7);
     const json* change = action_titled(actions, "Change to text");
     ASSERT_NE(nullptr, change) << actions;
     EXPECT_EQ("text", (*change)["edit"]["changes"][uri][0]["newText"]);
     EXPECT_EQ(6, (*change)["edit"]["changes"][uri][0]["range"]["start"]["character"]);
     EXPECT_EQ(10, (*change)["edit"]["changes"][uri][0]["range"]["end"]["character"]);
+    // In UTF-8 and with its capital, as the text writes it.
+    ASSERT_NE(nullptr, action_titled(code_actions(c, 0, 18), "Change to K\xc3\xa4se"));
+    // A word added to the personal list is a candidate from then on.
+    c.request("workspace/executeCommand",
+              {{"command", spelvane::lsp_add_word_command}, {"arguments", {"zwiebelkuchen"}}});
+    c.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                        {"contentChanges", {{{"text", "hello zwiebelkuhen\n"}}}}});
+    EXPECT_NE(nullptr, action_titled(code_actions(c, 0, 8), "Change to zwiebelkuchen"));
 }
 
 TEST(LspServer, TheWorkspacesProjectFileNamesTheInfoFileAndThePersonalList) {
