@@ -45,7 +45,10 @@ struct Gathering {
     std::string main_folder;             // the first document's folder: its packages
     std::string root_folder;             // the root's folder, where .bib files are looked for too
     bool in_preamble;                    // in the first file, before its \begin{document}
-    std::array<std::string, acronym_window> recent;  // the words before the current place
+    // The words before the current place, in the file's own bytes: a ring whose oldest word
+    // stands at recent_first, so that a word costs no copy and no move of the others.
+    std::array<std::string_view, acronym_window> recent;
+    std::size_t recent_first;
     std::size_t recent_count;
     bool failed;
 };
@@ -217,10 +220,11 @@ bool ends_with(std::string_view s, std::string_view end) {
 
 void note_word(Gathering& g, std::string_view word) {
     if (g.recent_count == acronym_window) {
-        for (std::size_t i = 1; i < acronym_window; ++i) g.recent[i - 1].swap(g.recent[i]);
-        --g.recent_count;
+        g.recent[g.recent_first] = word;
+        g.recent_first = (g.recent_first + 1) % acronym_window;
+        return;
     }
-    g.recent[g.recent_count++].assign(word);
+    g.recent[(g.recent_first + g.recent_count++) % acronym_window] = word;
 }
 
 // "(ACRONYM)" at the current "(": the acronym is known when the words before give its letters.
@@ -244,7 +248,8 @@ void acronym_here(Gathering& g, const Reader& r) {
     }
     if (capitals < 2 || project_is_acronym(matched) == 0) return;
     std::array<std::string_view, acronym_window> words;
-    for (std::size_t i = 0; i < g.recent_count; ++i) words[i] = g.recent[i];
+    for (std::size_t i = 0; i < g.recent_count; ++i)
+        words[i] = g.recent[(g.recent_first + i) % acronym_window];
     if (project_acronym_words(words.data(), g.recent_count, matched) == 0) return;
     enter_word(g, acronym);
     // Its plural (or, for one written with its "s", its singular) is known as well.
@@ -438,12 +443,30 @@ void control_word(Gathering& g, Reader& r, std::string_view name, const PendingF
     }
 }
 
+// The first '$' from `at` on that no backslash escapes, or a place at or past the end (a
+// backslash at the end steps over it), as a walk byte by byte finds it; each byte is looked at
+// by the library's search, which takes many at a time.
+std::size_t math_end(std::string_view text, std::size_t at) {
+    std::size_t dollar = text.find('$', at);
+    if (dollar == std::string_view::npos) dollar = text.size();
+    while (at < text.size()) {
+        const std::size_t backslash = text.substr(0, dollar).find('\\', at);
+        if (backslash == std::string_view::npos) return dollar;
+        at = backslash + 2;
+        if (at > dollar) {
+            dollar = at < text.size() ? text.find('$', at) : std::string_view::npos;
+            if (dollar == std::string_view::npos) dollar = text.size();
+        }
+    }
+    return at;
+}
+
 // One file of the document: its definitions, inclusions, packages, bibliography, declarations
 // and (for a text) the acronyms of its prose.
 void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
     Reader r{text, 0};
     std::size_t word_from = std::string_view::npos;
-    g.recent_count = 0;
+    g.recent_first = g.recent_count = 0;
     const auto end_word = [&](std::size_t at) {
         if (word_from != std::string_view::npos && file.role == FileRole::text)
             note_word(g, text.substr(word_from, at - word_from));
@@ -487,7 +510,7 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
             case '$': {
                 const bool display = r.at + 1 < text.size() && text[r.at + 1] == '$';
                 r.at += display ? 2 : 1;
-                while (r.at < text.size() && text[r.at] != '$') r.at += text[r.at] == '\\' ? 2 : 1;
+                r.at = math_end(text, r.at);
                 r.at += display ? 2 : 1;
                 break;
             }
