@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "driver.h"
+#include "masks.h"
 #include "parse_latex.h"
 #include "project.h"
 #include "scanner.h"
@@ -461,12 +463,37 @@ std::size_t math_end(std::string_view text, std::size_t at) {
     return at;
 }
 
+// The bytes at which a word of the pre-pass ends: all but its letters, '-' and '\''.
+const MaskTables& word_ends() {
+    static const MaskTables tables = [] {
+        ByteSet ends{};
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!letter_byte(b) && b != '-' && b != '\'') byteset_add(&ends, b);
+        }
+        MaskTables t;
+        masks_prepare(&t, &ends, 1);
+        return t;
+    }();
+    return tables;
+}
+
 // One file of the document: its definitions, inclusions, packages, bibliography, declarations
 // and (for a text) the acronyms of its prose.
 void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
     Reader r{text, 0};
     std::size_t word_from = std::string_view::npos;
     g.recent_first = g.recent_count = 0;
+    // The ends of the words marked first, so that a word is passed in one step; without memory
+    // for the marks, byte by byte.
+    std::vector<std::uint64_t> ends;
+    try {
+        ends.resize((text.size() + mask_block - 1) / mask_block);
+        masks_mark(word_ends(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                   ends.data(), ends.size());
+    } catch (const std::bad_alloc&) {
+        ends.clear();
+    }
     const auto end_word = [&](std::size_t at) {
         if (word_from != std::string_view::npos && file.role == FileRole::text)
             note_word(g, text.substr(word_from, at - word_from));
@@ -476,7 +503,7 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
         const auto c = static_cast<unsigned char>(text[r.at]);
         if (letter_byte(c) || (word_from != std::string_view::npos && (c == '-' || c == '\''))) {
             if (word_from == std::string_view::npos) word_from = r.at;
-            ++r.at;
+            r.at = ends.empty() ? r.at + 1 : masks_next(ends.data(), r.at + 1, text.size());
             continue;
         }
         end_word(r.at);

@@ -63,8 +63,6 @@ list(FILTER sources EXCLUDE REGEX "/(main|messages|compounds)\\.cpp$")
 # The project module is not called by the checker yet: its objects are not linked into the
 # counting build, so they leave no counts. Once the scanner calls it, this line can go.
 list(FILTER sources EXCLUDE REGEX "/project[a-z_]*\\.cpp$")
-# Nor are the marks of the scanner's first stage yet (masks.cpp).
-list(FILTER sources EXCLUDE REGEX "/masks\\.cpp$")
 foreach(source ${sources})
   get_filename_component(name ${source} NAME)
   if(NOT EXISTS "${DIR}/use/${used}#${name}.gcda")
