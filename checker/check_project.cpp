@@ -5,6 +5,9 @@
 // is a queue, nothing recursive.
 #include "check_project.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +61,13 @@ struct Gathering {
 bool read_whole(const std::string& path, std::string& bytes) {
     std::FILE* f = files_open_readable(path.c_str());
     if (f == nullptr) return false;
+    // A regular file in one read of the size it has, without the copies of a growing string;
+    // what it has grown by since is read on as from any other file.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.resize(std::min(static_cast<std::size_t>(st.st_size), file_limit));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     std::array<char, 65536> buffer;
     std::size_t got = 0;
     while (bytes.size() < file_limit && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
