@@ -19,6 +19,8 @@
 
 namespace spelvane {
 
+struct LanguageLookup;  // check_languages.h
+
 // The main word list, an image or a list read, asked about one word.
 struct MainList {
     const Library* known;
@@ -135,6 +137,8 @@ struct WaitingWord {
     WaitKind kind;
     SuggestCase letter_case;      // -s: the letter case of the word as written
     std::array<char, 1024> text;  // the word's own copy, as large as the word buffer
+    // The word as written, kept only while the queue has further look-ups to make.
+    std::array<char, 1024> written;
 };
 
 inline constexpr std::size_t waiting_depth = 16;
@@ -152,6 +156,9 @@ struct WaitingWords {
     bool collected;  // false once a word could not be entered into found_not
     bool answering;
     bool suggesting;  // -s: each word keeps its letter case as written
+    // What is asked when the main word list does not hold a word (compounds, UTF-8 letters),
+    // or null for nothing.
+    const LanguageLookup* further;
 };
 
 // An empty queue of a run.

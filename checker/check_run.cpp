@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "check_cache.h"
+#include "check_languages.h"
 #include "driver.h"
 #include "hunspell.h"
+#include "readable.h"
 #include "messages.h"
 #include "report.h"
 #include "scanner.h"
@@ -109,6 +111,10 @@ struct CheckRun {
     std::FILE* report_to;            // where report lines go: with -d, the dictionary's queue
     Report* lines;                   // the run's report record
     bool collected;                  // false once an unknown word could not be collected
+    RunLanguages* languages;         // the info file's other languages
+    // What the default language asks after its word lists, or null for nothing.
+    const LanguageLookup* further;
+    bool failed;  // a list or dictionary of another language could not be read
     RecentWords recent;
     WaitingWords waiting;
 };
@@ -146,6 +152,50 @@ void ask_dictionary(CheckRun& c, char* word, const char* as_written) {
                       c.options->suggesting ? suggest_case_of(as_written) : SuggestCase::as_is);
 }
 
+// A word of another language than the default one: its capital is tested as any word's, it
+// is asked of its language's lists and dictionary, and reported after everything before it
+// has gone out, so that the report and the output word list keep the order of the text. A
+// word of a language without lists is not checked. False when the language's lists could not
+// be read.
+bool check_foreign_word(CheckRun& c, char* word, int& new_sentence) {
+    const Scanner& s = *c.scanner;
+    const Options& options = *c.options;
+    const std::uint8_t language = s.languages.word;
+    const bool asking = c.dictionary != nullptr;
+    // Everything before the word goes out first.
+    const auto let_out = [&c, asking] {
+        if (!asking) {
+            waiting_answer_all(c.waiting);
+        } else if (!report_deferred(*c.lines, c.dictionary, c.found_not, c.report, true)) {
+            c.collected = false;
+        }
+    };
+    if (options.first_checking && new_sentence == 1) {
+        new_sentence = 0;
+        if (language != unlisted_language && check_first_char(s, word) == 0) {
+            let_out();
+            report_message(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer,
+                           Message::capital_expected);
+        }
+    }
+    if (language == unlisted_language) return true;
+    std::array<char, sizeof(Scanner::wortbuffer)> as_written;
+    std::strcpy(as_written.data(), word);
+    if (!options.case_sensitive) lowercase(s, word);
+    switch (languages_ask(*c.languages, language, word, as_written.data())) {
+        case ForeignAnswer::known: return true;
+        case ForeignAnswer::failed: c.failed = true; return false;
+        case ForeignAnswer::unknown: break;
+    }
+    let_out();
+    if (c.found_not != nullptr && library_enter_entry(c.found_not, word, 1) == 0) {
+        c.collected = false;
+    }
+    report_word_cased(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer, word,
+                      options.suggesting ? suggest_case_of(as_written.data()) : SuggestCase::as_is);
+    return true;
+}
+
 // The main loop: every word of the text is looked up in the word lists (the run's image when
 // it has one, else the main word list) through the table of recent words, and then, with -d,
 // in the dictionary; the unknown ones are reported and collected in found_not. Without the
@@ -157,12 +207,17 @@ bool check_words(CheckRun& c) {
     WaitingWords& queue = c.waiting;
     waiting_begin(queue, c.list, &c.recent, c.found_not, c.report_to, c.lines, &s);
     queue.suggesting = options.suggesting;
+    queue.further = c.further;
     const bool asking = c.dictionary != nullptr;
     if (!asking) report_before_each(*c.lines, answer_waiting_words, &queue);
     c.collected = true;
     std::array<char, sizeof(Scanner::wortbuffer)> as_written;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
     while (char* word = next_word(s, &new_sentence)) {
+        if (s.languages.word != 0) {
+            if (!check_foreign_word(c, word, new_sentence)) break;
+            continue;
+        }
         if (options.first_checking && new_sentence == 1) {
             new_sentence = 0;
             if (check_first_char(s, word) == 0) {
@@ -199,7 +254,10 @@ bool check_words(CheckRun& c) {
         std::strcpy(as_written.data(), word);
         const std::size_t length = options.case_sensitive ? written.length : lowercase(s, word);
         if (listed == RecentAnswer::absent) {
-            const bool in_list = main_list_holds(c.list, library_key(word, length));
+            const bool in_list =
+                main_list_holds(c.list, library_key(word, length)) ||
+                (c.further != nullptr &&
+                 languages_further_known(*c.further, c.list, word, length, as_written.data()));
             recent_answer(entry, in_list);
             if (in_list) continue;
         }
@@ -328,6 +386,25 @@ int check_text(const Options& options, Run& run, Report& lines) {
     scanner->punctuation_check = options.punctuation_check ? 1 : 0;
     scanner->report = &lines;
     say(Message::closed);
+    const LanguageState& languages = scanner->languages;
+    report_readable(lines, languages.readable);
+    if (languages.languages[0].list_count > 0) {
+        // The info file's lists join the main word list, an image's words before them.
+        if (run.image != nullptr) {
+            if (library_image_enter(run.image.get(), known.get()) == 0)
+                return driver_fail(run, Message::word_list_unreadable, run.text_name,
+                                   Status::list_error);
+            run.image.reset();
+        }
+        if (const int status = languages_read_default_lists(run, languages, known.get());
+            status != Status::success)
+            return status;
+    }
+    RunLanguages other_languages;
+    other_languages.run = &run;
+    other_languages.state = &languages;
+    const LanguageLookup further{.compounds = languages.languages[0].compounds,
+                                 .readable = languages.readable};
 
     ListOwner found_not;
     std::unique_ptr<CheckRun, CheckRunRelease> check(check_run_create());
@@ -353,7 +430,17 @@ int check_text(const Options& options, Run& run, Report& lines) {
     check->report = report;
     check->report_to = report_to;
     check->lines = &lines;
+    check->languages = &other_languages;
+    check->further = further.compounds > 0 || further.readable ? &further : nullptr;
     const bool collected = check_words(*check);
+    if (check->failed) {
+        if (other_languages.failure == Message::no_memory_for_list) {
+            say(Message::no_memory_for_list);
+        } else {
+            say(other_languages.failure, other_languages.failed_name);
+        }
+        return other_languages.failed_status;
+    }
     report_suggest_with(lines, nullptr, SuggestNotation::command);
     suggester.reset();
 
@@ -402,7 +489,13 @@ int check_text(const Options& options, Run& run, Report& lines) {
     }
     say(Message::opened, list_name);
     // A list that lacks words for want of memory is not written over the old one.
-    const int written = collected ? driver_write_word_list(found_not.get(), &out) : 0;
+    // With readable_words utf-8 the list is written in UTF-8 letters.
+    ListOwner shown;
+    if (collected && languages.readable) shown.reset(readable_copy(found_not.get()));
+    const Library* to_write = languages.readable ? shown.get() : found_not.get();
+    const int written =
+        collected && to_write != nullptr ? driver_write_word_list(to_write, &out) : 0;
+    if (collected && to_write == nullptr) files_abandon_replace(&out);
     if (!collected) files_abandon_replace(&out);
     found_not.reset();
     scanner.reset();

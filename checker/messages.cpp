@@ -146,6 +146,9 @@ const std::array<MessageEntry, message_count> message_table = {{
     {Message::unclosed_argument, "unclosed_argument", "unclosed argument of %s", own, report,
      "s"},
     {Message::unclosed_math, "unclosed_math", "unclosed math", own, report, ""},
+    // The first region of a language that no entry of the info file names.
+    {Message::no_word_lists, "no_word_lists", "no word lists for language %s", own, report,
+     "s"},
 
     {Message::jobforge_usage_head, "jobforge_usage_head",
      "This is Jobforge, a program to create batch files,\n", fixed, console, ""},

@@ -76,6 +76,7 @@ enum class Message : std::int32_t {
     unclosed_environment,
     unclosed_argument,
     unclosed_math,
+    no_word_lists,
     // Jobforge.
     jobforge_usage_head,
     jobforge_credit,

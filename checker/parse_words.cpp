@@ -43,7 +43,13 @@ Step end_word_at_blank(Scanner& s) {
 
 // Ordinary text: letters build the word; the first non-letter decides what follows.
 Step run_text_mode(Scanner& s) {
-    if (current_is(s, Catcode::letter)) s.kolonnennummer = s.actkolnummer;
+    if (current_is(s, Catcode::letter)) {
+        s.kolonnennummer = s.actkolnummer;
+        // The word takes the language in force where it begins; a group that closed in a
+        // way other than by its brace ends its language here.
+        if (s.languages.depth > s.mode) language_restore(s);
+        s.languages.word = s.languages.current;
+    }
     while (current_is(s, Catcode::letter)) {
         if (word_is_full(s)) {  // this letter begins the next word
             terminate_word(s);
@@ -76,6 +82,7 @@ Step run_text_mode(Scanner& s) {
             return Step::again;
         case Catcode::endgroup:
             pop(s);
+            if (s.languages.depth > s.mode) language_restore(s);
             consume(s);
             return Step::again;
         case Catcode::mathshift:
@@ -161,6 +168,7 @@ Step dispatch(Scanner& s) {
         case Mode::math_mode: return run_math_mode(s);
         case Mode::bracket_mode: return run_bracket_mode(s);
         case Mode::between_mode: return run_between_mode(s);
+        case Mode::language_mode: return run_language_mode(s);
     }
     return Step::again;
 }

@@ -2,6 +2,8 @@
 // written (-e).
 #include "report.h"
 
+#include "readable.h"
+
 #include <array>
 #include <cassert>
 #include <cinttypes>
@@ -151,6 +153,21 @@ void report_word(Report& r, std::FILE* stream, std::int64_t line, std::int64_t c
 void report_word_cased(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
                        const char* word, SuggestCase letter_case) {
     let_waiting_lines_out(r);
+    std::string shown;
+    if (r.readable && readable_form(word, shown)) {
+        // Suggestions are made for the word as it was looked up.
+        std::string message;
+        if (r.suggester != nullptr && with_suggestions(r, word, letter_case, message)) {
+            try {
+                message.replace(0, std::strlen(word), shown);
+                put_line(r, stream, line, column, message.data(), message.size());
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        put_line(r, stream, line, column, shown.data(), shown.size());
+        return;
+    }
     if (r.suggester != nullptr) {
         std::string message;
         if (with_suggestions(r, word, letter_case, message)) {
@@ -173,6 +190,8 @@ void report_suggest_with(Report& r, Suggester* s, SuggestNotation notation) {
     r.suggester = s;
     r.notation = notation;
 }
+
+void report_readable(Report& r, bool readable) { r.readable = readable; }
 
 void report_before_each(Report& r, ReportBefore before, void* data) {
     r.before = before;

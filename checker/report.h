@@ -30,6 +30,8 @@ struct Report {
     // must live as long as lines are written.
     Suggester* suggester;
     SuggestNotation notation;
+    // readable_words utf-8: the line of an unknown word shows it in UTF-8 letters.
+    bool readable;
 };
 
 // Writes the file name and a colon when one is set, the line and column, a colon after each,
@@ -52,6 +54,9 @@ void report_message(Report& report, std::FILE* stream, std::int64_t line, std::i
 
 // Sets the suggester of report_word (null for none) and the notation of its suggestions.
 void report_suggest_with(Report& report, Suggester* suggester, SuggestNotation notation);
+
+// Sets whether unknown words are shown in UTF-8 letters.
+void report_readable(Report& report, bool readable);
 
 // Sets the function called before each line (null for none).
 void report_before_each(Report& report, ReportBefore before, void* data);
