@@ -51,9 +51,8 @@ void answer(WaitingWords& w, const WaitingWord& word, unsigned char tag) {
     if (word.kind == WaitKind::ask) {
         const bool in_list =
             main_list_holds(w.list, word.key) ||
-            (w.further != nullptr &&
-             languages_further_known(*w.further, w.list, word.text.data(), word.key.length,
-                                     word.written.data()));
+            (w.further != nullptr && languages_further_known(*w.further, w.list, word.text.data(),
+                                                             word.key.length, word.written.data()));
         recent_answer_waiting(*w.recent, word.written_hash, tag, in_list);
         if (in_list) return;
     }

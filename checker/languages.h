@@ -64,11 +64,12 @@ struct CombiningMark {
 };
 
 struct LanguageState {
-    bool on;         // the info file named one of the layer's keywords
-    bool switching;  // it names languages: the document's switches are followed
-    bool readable;   // readable_words utf-8
-    bool combining;  // combining_accents yes
-    bool apostrophe;  // typographic_apostrophe yes
+    bool on;                         // the info file named one of the layer's keywords
+    bool switching;                  // it names languages: the document's switches are followed
+    bool readable;                   // readable_words utf-8
+    bool combining;                  // combining_accents yes
+    bool apostrophe;                 // typographic_apostrophe yes
+    bool skip_scripts;               // unlisted_scripts skipped
     CharacterSet shorthand_members;  // babel_shorthand: their unknown parameters may be quiet
     bool default_named;              // default_language was given
     std::array<DeclaredLanguage, most_languages> languages;
@@ -105,7 +106,8 @@ enum class LanguageKeyword {
     readable_words,
     combining_accents,
     typographic_apostrophe,
-    babel_shorthand
+    babel_shorthand,
+    unlisted_scripts
 };
 // The keyword of that name, or false.
 bool language_keyword_of(std::string_view word, LanguageKeyword* keyword);
@@ -132,8 +134,9 @@ Step run_language_mode(Scanner& s);
 // A group closed below the depth of the top entry, or the stack was reset: the entries whose
 // groups have closed end.
 void language_restore(Scanner& s);
-// An active character, before its definitions: a combining mark on the letter before it, or
-// the typographic apostrophe between two letters; true with the step when it was taken.
+// An active character, before its definitions: a combining mark on the letter before it, the
+// typographic apostrophe between two letters, or a letter of a script that no word list holds
+// (the word is then not checked); true with the step when it was taken.
 bool language_active(Scanner& s, unsigned char active, Step* step);
 // Whether the unknown parameter of an active character gets its report line.
 bool language_reports_parameter(const Scanner& s, unsigned char active);

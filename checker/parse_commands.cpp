@@ -18,11 +18,11 @@ void enter_argument_mode(Scanner& s, Mode m) {
 }
 
 CommandClass classify(const Scanner& s, const char* name, const LibraryKey& key) {
-    CommandClass c{.command = nullptr,
-                   .kind = CommandKind::inner,
-                   .no_capital = s.latex.on && latex_no_capital_after(s, key),
-                   .language = s.languages.on ? language_command_of(s, name)
-                                              : LanguageCommand::none};
+    CommandClass c{
+        .command = nullptr,
+        .kind = CommandKind::inner,
+        .no_capital = s.latex.on && latex_no_capital_after(s, key),
+        .language = s.languages.on ? language_command_of(s, name) : LanguageCommand::none};
     if (c.language != LanguageCommand::none && c.language != LanguageCommand::uses_package &&
         c.language != LanguageCommand::document_class) {
         c.kind = CommandKind::language;

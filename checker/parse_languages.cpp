@@ -31,6 +31,7 @@ constexpr KeywordName keywords[] = {
     {"combining_accents", LanguageKeyword::combining_accents},
     {"typographic_apostrophe", LanguageKeyword::typographic_apostrophe},
     {"babel_shorthand", LanguageKeyword::babel_shorthand},
+    {"unlisted_scripts", LanguageKeyword::unlisted_scripts},
 };
 
 // The names of babel's and polyglossia's languages, with the set each belongs to: the names of
@@ -41,30 +42,77 @@ struct LanguageName {
 };
 
 constexpr LanguageName language_names[] = {
-    {"english", "english"},       {"american", "english"},      {"british", "english"},
-    {"UKenglish", "english"},     {"USenglish", "english"},     {"canadian", "english"},
-    {"australian", "english"},    {"newzealand", "english"},    {"german", "german"},
-    {"ngerman", "german"},        {"austrian", "german"},       {"naustrian", "german"},
-    {"swissgerman", "german"},    {"nswissgerman", "german"},   {"french", "french"},
-    {"francais", "french"},       {"acadian", "french"},        {"canadien", "french"},
-    {"spanish", "spanish"},       {"italian", "italian"},       {"portuguese", "portuguese"},
-    {"portuges", "portuguese"},   {"brazil", "portuguese"},     {"brazilian", "portuguese"},
-    {"dutch", "dutch"},           {"danish", "danish"},         {"swedish", "swedish"},
-    {"norsk", "norwegian"},       {"nynorsk", "norwegian"},     {"norwegian", "norwegian"},
-    {"finnish", "finnish"},       {"polish", "polish"},         {"czech", "czech"},
-    {"slovak", "slovak"},         {"slovene", "slovenian"},     {"slovenian", "slovenian"},
-    {"croatian", "croatian"},     {"serbian", "serbian"},       {"russian", "russian"},
-    {"ukrainian", "ukrainian"},   {"bulgarian", "bulgarian"},   {"greek", "greek"},
-    {"latin", "latin"},           {"hungarian", "hungarian"},   {"magyar", "hungarian"},
-    {"romanian", "romanian"},     {"turkish", "turkish"},       {"catalan", "catalan"},
-    {"basque", "basque"},         {"galician", "galician"},     {"estonian", "estonian"},
-    {"latvian", "latvian"},       {"lithuanian", "lithuanian"}, {"icelandic", "icelandic"},
-    {"irish", "irish"},           {"welsh", "welsh"},           {"scottish", "scottish"},
-    {"esperanto", "esperanto"},   {"interlingua", "interlingua"}, {"afrikaans", "afrikaans"},
-    {"albanian", "albanian"},     {"hebrew", "hebrew"},         {"arabic", "arabic"},
-    {"hindi", "hindi"},           {"chinese", "chinese"},       {"japanese", "japanese"},
-    {"korean", "korean"},         {"vietnamese", "vietnamese"}, {"thai", "thai"},
-    {"indonesian", "indonesian"}, {"malay", "malay"},
+    {"english", "english"},
+    {"american", "english"},
+    {"british", "english"},
+    {"UKenglish", "english"},
+    {"USenglish", "english"},
+    {"canadian", "english"},
+    {"australian", "english"},
+    {"newzealand", "english"},
+    {"german", "german"},
+    {"ngerman", "german"},
+    {"austrian", "german"},
+    {"naustrian", "german"},
+    {"swissgerman", "german"},
+    {"nswissgerman", "german"},
+    {"french", "french"},
+    {"francais", "french"},
+    {"acadian", "french"},
+    {"canadien", "french"},
+    {"spanish", "spanish"},
+    {"italian", "italian"},
+    {"portuguese", "portuguese"},
+    {"portuges", "portuguese"},
+    {"brazil", "portuguese"},
+    {"brazilian", "portuguese"},
+    {"dutch", "dutch"},
+    {"danish", "danish"},
+    {"swedish", "swedish"},
+    {"norsk", "norwegian"},
+    {"nynorsk", "norwegian"},
+    {"norwegian", "norwegian"},
+    {"finnish", "finnish"},
+    {"polish", "polish"},
+    {"czech", "czech"},
+    {"slovak", "slovak"},
+    {"slovene", "slovenian"},
+    {"slovenian", "slovenian"},
+    {"croatian", "croatian"},
+    {"serbian", "serbian"},
+    {"russian", "russian"},
+    {"ukrainian", "ukrainian"},
+    {"bulgarian", "bulgarian"},
+    {"greek", "greek"},
+    {"latin", "latin"},
+    {"hungarian", "hungarian"},
+    {"magyar", "hungarian"},
+    {"romanian", "romanian"},
+    {"turkish", "turkish"},
+    {"catalan", "catalan"},
+    {"basque", "basque"},
+    {"galician", "galician"},
+    {"estonian", "estonian"},
+    {"latvian", "latvian"},
+    {"lithuanian", "lithuanian"},
+    {"icelandic", "icelandic"},
+    {"irish", "irish"},
+    {"welsh", "welsh"},
+    {"scottish", "scottish"},
+    {"esperanto", "esperanto"},
+    {"interlingua", "interlingua"},
+    {"afrikaans", "afrikaans"},
+    {"albanian", "albanian"},
+    {"hebrew", "hebrew"},
+    {"arabic", "arabic"},
+    {"hindi", "hindi"},
+    {"chinese", "chinese"},
+    {"japanese", "japanese"},
+    {"korean", "korean"},
+    {"vietnamese", "vietnamese"},
+    {"thai", "thai"},
+    {"indonesian", "indonesian"},
+    {"malay", "malay"},
 };
 
 const LanguageName* name_entry(std::string_view name) {
@@ -404,7 +452,8 @@ bool combine(Scanner& s, unsigned char lead, Step* step) {
 // The typographic apostrophe U+2019 between two letters, where ' is an inner letter: the
 // word goes on with '.
 bool apostrophe(Scanner& s, Step* step) {
-    if (!s.latex.on || !s.latex.inner_letter_members['\''] || s.write_pos <= word_start) return false;
+    if (!s.latex.on || !s.latex.inner_letter_members['\''] || s.write_pos <= word_start)
+        return false;
     if (peek_byte(s, 0) != 0x80 || peek_byte(s, 1) != 0x99) return false;
     const auto before =
         static_cast<unsigned char>(s.wortbuffer[static_cast<std::size_t>(s.write_pos - 1)]);
@@ -418,6 +467,29 @@ bool apostrophe(Scanner& s, Step* step) {
     consume(s);
     consume(s);
     append(s, '\'');
+    *step = Step::again;
+    return true;
+}
+
+// A UTF-8 letter from U+0180 on (IPA, Greek, Cyrillic, the scripts of Asia), but for the
+// punctuation of U+2000 to U+2FFF: it stays in the word as it is, and the word is not
+// checked, as no word list holds its letters. Bytes that are no such sequence are left to the
+// info file's definitions (ISO-8859-1 letters).
+bool unlisted_script(Scanner& s, unsigned char lead, Step* step) {
+    const std::size_t length = lead >= 0xC6 && lead <= 0xDF                   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF && lead != 0xE2 ? 3
+                                                                              : 0;
+    if (length == 0) return false;
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        const int c = peek_byte(s, i);
+        if (c < 0x80 || c > 0xBF) return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        append(s, s.actualtoken.character);
+        consume(s);
+    }
+    ++s.letter_count;
+    s.languages.word = unlisted_language;
     *step = Step::again;
     return true;
 }
@@ -500,6 +572,8 @@ LanguageEntryResult language_apply_entry(Scanner& s, LanguageKeyword k, const st
             return set_switch(l.combining, "yes", "no", keyword, argument);
         case LanguageKeyword::typographic_apostrophe:
             return set_switch(l.apostrophe, "yes", "no", keyword, argument);
+        case LanguageKeyword::unlisted_scripts:
+            return set_switch(l.skip_scripts, "skipped", "checked", keyword, argument);
         case LanguageKeyword::babel_shorthand:
             for (const char c : argument) l.shorthand_members[static_cast<unsigned char>(c)] = true;
             return LanguageEntryResult::done;
@@ -641,7 +715,8 @@ Step run_language_mode(Scanner& s) {
             if (read_group_name(s, name, &whole) && whole) set_main(s, name.data());
             break;
         case LanguageCommand::begin_other:
-            if (read_group_name(s, name, &whole)) switch_to(s, whole ? name.data() : "", true, s.mode);
+            if (read_group_name(s, name, &whole))
+                switch_to(s, whole ? name.data() : "", true, s.mode);
             break;
         case LanguageCommand::begin_named:
             skip_optionals(s);
@@ -676,6 +751,7 @@ bool language_active(Scanner& s, unsigned char active, Step* step) {
     const LanguageState& l = s.languages;
     if (l.combining && (active == 0xCC || active == 0xCD)) return combine(s, active, step);
     if (l.apostrophe && active == 0xE2) return apostrophe(s, step);
+    if (l.skip_scripts && active >= 0xC6) return unlisted_script(s, active, step);
     return false;
 }
 

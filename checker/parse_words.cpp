@@ -43,13 +43,7 @@ Step end_word_at_blank(Scanner& s) {
 
 // Ordinary text: letters build the word; the first non-letter decides what follows.
 Step run_text_mode(Scanner& s) {
-    if (current_is(s, Catcode::letter)) {
-        s.kolonnennummer = s.actkolnummer;
-        // The word takes the language in force where it begins; a group that closed in a
-        // way other than by its brace ends its language here.
-        if (s.languages.depth > s.mode) language_restore(s);
-        s.languages.word = s.languages.current;
-    }
+    if (current_is(s, Catcode::letter)) s.kolonnennummer = s.actkolnummer;
     while (current_is(s, Catcode::letter)) {
         if (word_is_full(s)) {  // this letter begins the next word
             terminate_word(s);
@@ -211,6 +205,10 @@ char* next_word(Scanner& s, int* new_sentence) {
     s.letter_count = 0;
     s.write_pos = word_start;
     fold(s);
+    // The word takes the language in force where it begins; a group that closed in a way
+    // other than by its brace ends its language here.
+    if (s.languages.depth > s.mode) language_restore(s);
+    s.languages.word = s.languages.current;
     for (;;) {
         // The four checks in two comparisons and one branch: a write position outside the
         // word's room, a top at either end of the stack.

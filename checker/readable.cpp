@@ -68,12 +68,14 @@ int readable_unify(Library** list) {
         std::string form;
         bool pair = false;
         // Only a list that holds both forms of a word is made again.
-        if (!each_in_preorder(*list, [&](const LibraryNode& node) {
-                if (has_high_byte(node.word) && letters_from_utf8(node.word, form) &&
-                    form != node.word && library_find_entry(*list, form.c_str()) != 0)
-                    pair = true;
-                return !pair;
-            }) &&
+        if (!each_in_preorder(*list,
+                              [&](const LibraryNode& node) {
+                                  if (has_high_byte(node.word) &&
+                                      letters_from_utf8(node.word, form) && form != node.word &&
+                                      library_find_entry(*list, form.c_str()) != 0)
+                                      pair = true;
+                                  return !pair;
+                              }) &&
             !pair)
             return 0;
         if (!pair) return 1;

@@ -2,8 +2,6 @@
 // written (-e).
 #include "report.h"
 
-#include "readable.h"
-
 #include <array>
 #include <cassert>
 #include <cinttypes>
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "readable.h"
 
 namespace spelvane {
 namespace {

@@ -70,9 +70,9 @@ enum class CommandKind : unsigned char {
     arguments,  // has the arguments of `command`
     delimiter,
     skipped,
-    unknown,   // ends the word: unknown commands delimit, and it is no inner command
-    inner,     // stays in the word in its command form
-    language   // switches the language: the languages layer reads its arguments
+    unknown,  // ends the word: unknown commands delimit, and it is no inner command
+    inner,    // stays in the word in its command form
+    language  // switches the language: the languages layer reads its arguments
 };
 
 struct CommandClass {
