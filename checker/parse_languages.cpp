@@ -206,12 +206,13 @@ void report_unlisted(Scanner& s, std::string_view name, std::int64_t line, std::
     LanguageState& l = s.languages;
     for (std::int32_t i = 0; i < l.reported_count; ++i)
         if (name == l.reported[static_cast<std::size_t>(i)].data()) return;
-    if (l.reported_count < static_cast<std::int32_t>(l.reported.size())) {
-        auto& slot = l.reported[static_cast<std::size_t>(l.reported_count++)];
-        const std::size_t n = std::min(name.size(), slot.size() - 1);
-        std::memcpy(slot.data(), name.data(), n);
-        slot[n] = '\0';
-    }
+    // Beyond the table's names no more lines: a text that names ever new languages would
+    // otherwise get a line for every region.
+    if (l.reported_count == static_cast<std::int32_t>(l.reported.size())) return;
+    auto& slot = l.reported[static_cast<std::size_t>(l.reported_count++)];
+    const std::size_t n = std::min(name.size(), slot.size() - 1);
+    std::memcpy(slot.data(), name.data(), n);
+    slot[n] = '\0';
     const std::string shown(name);
     report_line(*s.report, s.outputfile, line, column, message_text(Message::no_word_lists),
                 shown.c_str());
