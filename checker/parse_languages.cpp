@@ -374,7 +374,7 @@ void take_babel_options(Scanner& s, std::string_view options) {
         }
         if (language_group_of(part) == "german") german = true;
     };
-    if (!last.empty() && language_group_of(last) == "german") german = true;
+    if (l.class_german) german = true;
     for_each_part(options, look);
     l.babel_german = german;
     const std::string& chosen = main_option.empty() ? last : main_option;
@@ -627,6 +627,7 @@ void language_look_at_options(Scanner& s, LanguageCommand command) {
     l.column = s.escape_column;
     if (command == LanguageCommand::document_class) {
         for_each_part(options, [&l](std::string_view part) {
+            if (language_group_of(part) == "german") l.class_german = true;
             if (names_a_language(l, part) && part.size() < l.class_language.size()) {
                 std::memcpy(l.class_language.data(), part.data(), part.size());
                 l.class_language[part.size()] = '\0';

@@ -172,6 +172,7 @@ void report_stack(Scanner& s, Message message) {
     fold(s);
     report_message(*s.report, s.outputfile, s.zeilennummer, s.kolonnennummer, message);
     reset_stack(s);
+    if (s.languages.depth > s.mode) language_restore(s);
 }
 
 }  // namespace
@@ -205,9 +206,7 @@ char* next_word(Scanner& s, int* new_sentence) {
     s.letter_count = 0;
     s.write_pos = word_start;
     fold(s);
-    // The word takes the language in force where it begins; a group that closed in a way
-    // other than by its brace ends its language here.
-    if (s.languages.depth > s.mode) language_restore(s);
+    // The word takes the language in force where it begins.
     s.languages.word = s.languages.current;
     for (;;) {
         // The four checks in two comparisons and one branch: a write position outside the
