@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
 mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/suggest" "$out/compounds" \
-         "$out/jobforge"
+         "$out/jobforge" "$out/lsp"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
