@@ -25,11 +25,14 @@ struct LanguageLookup;  // check_languages.h
 struct MainList {
     const Library* known;
     const ListImage* image;
+    // The info file's lists of the default language, asked after the others, or null.
+    const Library* extra = nullptr;
 };
 
 inline bool main_list_holds(const MainList& list, const LibraryKey& k) {
     return (list.image != nullptr ? library_image_find(list.image, k)
-                                  : library_find_key(list.known, k)) != 0;
+                                  : library_find_key(list.known, k)) != 0 ||
+           (list.extra != nullptr && library_find_key(list.extra, k) != 0);
 }
 
 // What the main word list says of the words met last, by their hash: the frequent words of a

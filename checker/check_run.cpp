@@ -387,16 +387,19 @@ int check_text(const Options& options, Run& run, Report& lines) {
     scanner->report = &lines;
     say(Message::closed);
     const LanguageState& languages = scanner->languages;
-    report_readable(lines, languages.readable);
+    // The language server reads the words as they were looked up.
+    const bool readable = languages.readable && !options.looked_up_forms;
+    report_readable(lines, readable);
+    // The info file's lists of the default language are asked after the main word list (or
+    // the image, which stays the run's).
+    ListOwner info_lists;
     if (languages.languages[0].list_count > 0) {
-        // The info file's lists join the main word list, an image's words before them.
-        if (run.image != nullptr) {
-            if (library_image_enter(run.image.get(), known.get()) == 0)
-                return driver_fail(run, Message::word_list_unreadable, run.text_name,
-                                   Status::list_error);
-            run.image.reset();
+        info_lists.reset(library_create(list_block_size));
+        if (info_lists == nullptr) {
+            say(Message::no_memory_for_list);
+            return Status::file_error;
         }
-        if (const int status = languages_read_default_lists(run, languages, known.get());
+        if (const int status = languages_read_default_lists(run, languages, info_lists.get());
             status != Status::success)
             return status;
     }
@@ -424,7 +427,7 @@ int check_text(const Options& options, Run& run, Report& lines) {
     // Field by field: the record is too large for a copy on the stack.
     check->options = &options;
     check->scanner = scanner.get();
-    check->list = {known.get(), run.image.get()};
+    check->list = {known.get(), run.image.get(), info_lists.get()};
     check->dictionary = dictionary;
     check->found_not = found_not.get();
     check->report = report;
@@ -491,8 +494,8 @@ int check_text(const Options& options, Run& run, Report& lines) {
     // A list that lacks words for want of memory is not written over the old one.
     // With readable_words utf-8 the list is written in UTF-8 letters.
     ListOwner shown;
-    if (collected && languages.readable) shown.reset(readable_copy(found_not.get()));
-    const Library* to_write = languages.readable ? shown.get() : found_not.get();
+    if (collected && readable) shown.reset(readable_copy(found_not.get()));
+    const Library* to_write = readable ? shown.get() : found_not.get();
     const int written =
         collected && to_write != nullptr ? driver_write_word_list(to_write, &out) : 0;
     if (collected && to_write == nullptr) files_abandon_replace(&out);

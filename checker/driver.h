@@ -30,6 +30,9 @@ struct Options {
     bool report_status;       // -e: a check run that wrote a report line ends with 2
     bool making_image;        // -b: the word lists are written as a list image
     bool suggesting;          // -s: the line of an unknown word names suggestions
+    // Report lines show words as they were looked up, in their command forms, whatever
+    // readable_words says: for the language server, which reads the report.
+    bool looked_up_forms;
 };
 
 inline constexpr Options default_options{
@@ -44,6 +47,7 @@ inline constexpr Options default_options{
     .report_status = false,
     .making_image = false,
     .suggesting = false,
+    .looked_up_forms = false,
 };
 
 struct ImageRelease {
