@@ -192,6 +192,25 @@ TEST(Languages, ACompoundOfListedWordsIsKnownAndATypoInOneStaysReported) {
                   .report);
 }
 
+TEST(Languages, AListOfALanguageThatCannotBeReadEndsTheRunAndOneFoundNowhereIsLeftOut) {
+    const Folder folder;
+    const std::string info = folder / "lists.inf";
+    const std::string head =
+        "letter\tabcdefghijklmnopqrstuvwxyz\ndefault_language\tgerman\n"
+        "language\tenglish\nlanguage_list\t";
+    // A folder opens but cannot be read: the report so far stays, the run fails.
+    write_file(info, head + folder.path.string() + "\n");
+    const check_util::Checked c = checked(info, "tezt \\selectlanguage{english} house\n", {}, true);
+    EXPECT_EQ(spelvane::Status::list_error, c.status);
+    EXPECT_EQ("1:1:tezt\n", c.report);
+    EXPECT_NE(std::string::npos,
+              c.console.find("could not read word list " + folder.path.string() + " \n"));
+    EXPECT_EQ("", c.word_list);
+    // A list found nowhere: the language has no words of its own.
+    write_file(info, head + folder / "nowhere.twl" + "\n");
+    EXPECT_EQ("1:26:house\n", checked(info, "\\selectlanguage{english} house\n", {}).report);
+}
+
 TEST(Languages, BadEntriesAreInvalid) {
     const Folder folder;
     for (const std::string entry :
