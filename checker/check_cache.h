@@ -21,17 +21,21 @@ namespace spelvane {
 
 struct LanguageLookup;  // check_languages.h
 
-// The main word list, an image or a list read, asked about one word.
+// The main word list, an image or a list read, asked about one word; then the words that the
+// document itself makes known, when it makes any, and the info file's lists of the default
+// language, when it names any.
 struct MainList {
     const Library* known;
     const ListImage* image;
-    // The info file's lists of the default language, asked after the others, or null.
+    const Library* document;
     const Library* extra = nullptr;
 };
 
 inline bool main_list_holds(const MainList& list, const LibraryKey& k) {
-    return (list.image != nullptr ? library_image_find(list.image, k)
-                                  : library_find_key(list.known, k)) != 0 ||
+    if ((list.image != nullptr ? library_image_find(list.image, k)
+                               : library_find_key(list.known, k)) != 0)
+        return true;
+    return (list.document != nullptr && library_find_key(list.document, k) != 0) ||
            (list.extra != nullptr && library_find_key(list.extra, k) != 0);
 }
 

@@ -86,7 +86,7 @@ RunLanguages::~RunLanguages() {
 ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
                             const char* as_written) {
     if (!r.loaded[language] && !load(r, language)) return ForeignAnswer::failed;
-    const MainList list{r.lists[language], nullptr};
+    const MainList list{r.lists[language], nullptr, nullptr};
     if (main_list_holds(list, library_key(word, std::strlen(word)))) return ForeignAnswer::known;
     const LanguageLookup look{.compounds = r.state->languages[language].compounds,
                               .readable = r.state->readable};

@@ -139,6 +139,8 @@ void language_restore(Scanner& s);
 // typographic apostrophe between two letters, or a letter of a script that no word list holds
 // (the word is then not checked); true with the step when it was taken.
 bool language_active(Scanner& s, unsigned char active, Step* step);
+// A file that the text includes begins in the language in force where it is included.
+void language_continue(Scanner& to, const Scanner& from);
 // Whether the unknown parameter of an active character gets its report line.
 bool language_reports_parameter(const Scanner& s, unsigned char active);
 

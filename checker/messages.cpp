@@ -146,6 +146,10 @@ const std::array<MessageEntry, message_count> message_table = {{
     {Message::unclosed_argument, "unclosed_argument", "unclosed argument of %s", own, report,
      "s"},
     {Message::unclosed_math, "unclosed_math", "unclosed math", own, report, ""},
+    {Message::input_not_found, "input_not_found", "input file %s not found", own, report, "s"},
+    {Message::input_opened, "input_opened", "(%s\n", own, console, "s"},
+    {Message::project_line, "project_line", "%s\n", own, console, "s"},
+    {Message::project_lines_begin, "project_lines_begin", "\n", own, console, ""},
     // The first region of a language that no entry of the info file names.
     {Message::no_word_lists, "no_word_lists", "no word lists for language %s", own, report,
      "s"},

@@ -757,6 +757,17 @@ bool language_active(Scanner& s, unsigned char active, Step* step) {
     return false;
 }
 
+void language_continue(Scanner& to, const Scanner& from) {
+    LanguageState& t = to.languages;
+    const LanguageState& f = from.languages;
+    if (!t.on || !f.on) return;
+    t.main = t.current = t.word = f.current;
+    t.babel_german = f.babel_german;
+    t.class_german = f.class_german;
+    t.reported = f.reported;
+    t.reported_count = f.reported_count;
+}
+
 bool language_reports_parameter(const Scanner& s, unsigned char active) {
     const LanguageState& l = s.languages;
     if (!l.shorthand_members[active]) return true;

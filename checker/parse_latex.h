@@ -76,6 +76,23 @@ struct BetweenState {
     std::int64_t column;
 };
 
+// A file that the text includes (\input{name}, \import{folder}{name}), read by argument_mode
+// from the arguments of the letters "d" (the folder) and "f" (the file) and waiting for the
+// check run, which follows it: next_word gives null while `pending` is set.
+enum class InclusionKind : unsigned char { input, import, subimport, if_exists };
+struct InclusionRequest {
+    bool pending;
+    InclusionKind kind;
+    bool cut;  // a name longer than the buffer: it is followed as no file
+    std::array<char, 256> folder;
+    std::array<char, 256> file;
+    std::int64_t line;  // of the command's escape character
+    std::int64_t column;
+};
+
+// The names of word lists and of the dictionary that the info file gives (in active_heap).
+inline constexpr std::size_t info_word_lists = 8;
+
 // The answer for the mark asked last, by its place in the text.
 struct AbbreviationAnswer {
     std::int64_t line;
@@ -125,6 +142,16 @@ struct LatexState {
     // The control symbols: whether the next word may begin small after one, and its arguments.
     std::array<bool, 256> symbol_no_capital;
     std::array<const ArgumentCommand*, 256> symbol_arguments;
+    // The document's own project, gathered by the check run (check_project.cpp): files the
+    // text includes are followed; the words its definitions, declarations and prose acronyms
+    // make known; the words of its .bib files; word lists and a dictionary the info file names.
+    bool follow_inputs;
+    bool document_words;
+    bool bibliography_words;
+    bool project_file;  // the project file ".spelvane" of the text is read
+    std::array<const char*, info_word_lists> word_lists;
+    std::int32_t word_list_count;
+    const char* dictionary;
 
     // While the text is read.
     std::array<ArgumentState, 101> argument_state;  // beside each entry of the mode stack
@@ -133,6 +160,7 @@ struct LatexState {
     AbbreviationAnswer last_answer;
     std::array<char, 2> short_verb_name;  // a verbatim run's name is its character
     ArgumentCommand short_verb;
+    InclusionRequest inclusion;
 };
 
 // The layer's keywords, applied by the info file reader.
@@ -155,7 +183,13 @@ enum class LatexKeyword {
     unknown_arguments,
     single_letter_words,
     skipped_between,
-    spaced_marks
+    spaced_marks,
+    follow_inputs,
+    document_words,
+    bibliography_words,
+    word_list,
+    dictionary,
+    project_file
 };
 // The keyword of that name, or false.
 bool latex_keyword_of(std::string_view word, LatexKeyword* keyword);
@@ -229,6 +263,20 @@ bool latex_leads_a_word(Scanner& s);
 bool latex_spaced_after_mark(Scanner& s, std::int64_t* column);
 // A blank before the mark that is no extra space.
 bool latex_pardons_extra_space(Scanner& s);
+
+// The document's own project: a command whose arguments are read by argument_mode (letters as
+// command_arguments gives them, and "d" and "f" of an inclusion), entered after the info file
+// has been read, as the check run does for the definitions of the text; an environment whose
+// body is passed over. LatexEntry::done, or no_memory.
+LatexEntry latex_enter_command(Scanner& s, std::string_view name, std::string_view letters);
+LatexEntry latex_enter_skipped_environment(Scanner& s, std::string_view name);
+// With follow_inputs: the inclusion commands enter their records (latex_prepare), and
+// argument_mode reads their folder and file and makes next_word pause (the letters d, f).
+LatexEntry latex_enter_inclusions(Scanner& s);
+Step read_inclusion_argument(Scanner& s, ArgumentState& state, char letter);
+// The inclusion that waits, or null; latex_inclusion_done lets the text go on after it.
+const InclusionRequest* latex_inclusion(const Scanner& s);
+void latex_inclusion_done(Scanner& s);
 
 // The abbreviations (parse_abbreviations.cpp): the index of their marks, made when the info
 // file has been read, and the answer kept for the mark asked last, forgotten for a new text.
