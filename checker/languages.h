@@ -91,7 +91,7 @@ struct LanguageState {
     std::int64_t line;
     std::int64_t column;
     std::array<char, 64> class_language;  // the last language option of \documentclass
-    bool class_german;                     // one of its options is a German language
+    bool class_german;                    // one of its options is a German language
     // The names of languages without lists that have been reported, one line each.
     std::array<std::array<char, language_name_size>, 16> reported;
     std::int32_t reported_count;
