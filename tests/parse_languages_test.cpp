@@ -75,6 +75,16 @@ TEST(Languages, EachSwitchLooksTheWordsUpInTheListsOfItsLanguage) {
     }
 }
 
+TEST(Languages, AnIncludedFileBeginsInTheLanguageInForceWhereItIsIncluded) {
+    const TwoLanguages two;
+    write_file(two.folder / "chapter.tex", "house haus\n");
+    write_file(two.info, check_util::read_file(two.info) + "follow_inputs\tyes\n");
+    const std::string chapter = two.folder / "chapter";
+    const check_util::Checked c =
+        checked(two.info, "\\selectlanguage{english}\n\\input{" + chapter + "}\nhouse\n", {"haus"});
+    EXPECT_EQ(chapter + ".tex:1:7:haus\n", c.report);
+}
+
 TEST(Languages, ARegionWithoutListsIsNotCheckedAndNamedOnce) {
     const TwoLanguages two;
     const check_util::Checked c =
