@@ -60,12 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Counts joined;
         for (const auto& [word, count] : sum) {
             std::string form;
-            const bool utf8 = std::any_of(word.begin(), word.end(),
-                                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-            const std::string& key =
-                utf8 && spelvane::letters_from_utf8(word, form) && form != word && sum.count(form) != 0
-                    ? form
-                    : word;
+            const bool utf8 = std::any_of(word.begin(), word.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x80;
+            });
+            const std::string& key = utf8 && spelvane::letters_from_utf8(word, form) &&
+                                             form != word && sum.count(form) != 0
+                                         ? form
+                                         : word;
             joined[key] = fuzz::saturated(std::int64_t{joined[key]} + count);
         }
         sum = joined;
