@@ -181,9 +181,10 @@ void check_once(std::string_view info, std::string_view text, bool flipped) {
     }
     // A word list that the info file names for a language may not be readable.
     if (status == Status::file_error || status == Status::list_error) {
-        FUZZ_ASSERT(matches(std::string("%s") + spelvane::message_text(Message::word_list_unreadable),
-                            console),
-                    "status %d comes with a word list message: %s", status, console.c_str());
+        const std::string unreadable =
+            std::string("%s") + spelvane::message_text(Message::word_list_unreadable);
+        FUZZ_ASSERT(matches(unreadable, console), "status %d comes with a word list message: %s",
+                    status, console.c_str());
         return;
     }
     FUZZ_ASSERT(status == Status::success, "status %d: %s", status, console.c_str());
