@@ -423,6 +423,17 @@ const char* composed(char letter, char32_t mark) {
 
 bool is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The letters after a letter of the layer's own are taken here, so that text mode does not
+// begin the word's column again at them: the word keeps the column of its first letter.
+void take_rest_of_letters(Scanner& s) {
+    while (current_is(s, Catcode::letter)) {
+        append(s, s.actualtoken.character);
+        ++s.letter_count;
+        consume(s);
+        if (s.latex.on) latex_after_letters(s);
+    }
+}
+
 // A combining mark after a letter of the word takes the letter's place with the accented one;
 // a mark that puts no accent of the forms on it is dropped.
 bool combine(Scanner& s, unsigned char lead, Step* step) {
@@ -446,6 +457,7 @@ bool combine(Scanner& s, unsigned char lead, Step* step) {
         --s.write_pos;
         append_text(s, form);
     }
+    take_rest_of_letters(s);
     *step = Step::again;
     return true;
 }
@@ -468,6 +480,7 @@ bool apostrophe(Scanner& s, Step* step) {
     consume(s);
     consume(s);
     append(s, '\'');
+    take_rest_of_letters(s);
     *step = Step::again;
     return true;
 }

@@ -140,6 +140,7 @@ TEST(Languages, LettersAsEditorsWriteThemAreTheLettersOfTheLists) {
         std::vector<std::string> known;
         std::string report;
     };
+    // Such a word keeps the column of its first letter.
     const Case cases[] = {
         // u and a combining diaeresis is \"u@, one word with the rest.
         {&german,
@@ -151,7 +152,7 @@ TEST(Languages, LettersAsEditorsWriteThemAreTheLettersOfTheLists) {
          "Pru\xcc\x88"
          "fnug\n",
          {"pr\\\"u@fung"},
-         "1:6:pr\xc3\xbc"
+         "1:1:pr\xc3\xbc"
          "fnug\n"},
         {&german, "A\xcc\x88rger\n", {"\\\"a@rger"}, ""},
         // A mark that puts no accent of the forms on its letter is dropped.
@@ -161,7 +162,7 @@ TEST(Languages, LettersAsEditorsWriteThemAreTheLettersOfTheLists) {
          "doesn\xe2\x80\x99t \xe2\x80\x99quoted\xe2\x80\x99\n",
          {"doesn't", "quoted"},
          ""},
-        {&english, "doesn\xe2\x80\x99t\n", {"doesnt"}, "1:9:doesn't\n"},
+        {&english, "doesn\xe2\x80\x99t\n", {"doesnt"}, "1:1:doesn't\n"},
         // A word of a script that no list holds is not checked.
         {&german, "/ha\xca\x8as/ \xce\xb1\xce\xb2\xce\xb3 tezt\n", {}, "1:16:tezt\n"},
     };
