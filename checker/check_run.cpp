@@ -448,7 +448,7 @@ int check_text(const Options& options, Run& run) {
         return driver_fail(run, "could not open textfile %s \n", run.text_name, -2);
     }
     std::printf("(%s", run.text_name);
-    std::FILE* report = stdout;
+    std::FILE* report = run.report_stream != nullptr ? run.report_stream : stdout;
     bool buffered = false;  // the report took report_buffer
     if (run.report_name != nullptr) {
         report = std::fopen(run.report_name, "w");
@@ -480,7 +480,7 @@ int check_text(const Options& options, Run& run) {
     if (set_up == 0) {
         // An invalid info file entry: its message is out, the scanner's tables are released.
         std::fclose(text);
-        if (report != stdout) close_report();
+        if (run.report_name != nullptr) close_report();
         library_delete(run.main_list);
         run.main_list = nullptr;
         return 1;
@@ -510,15 +510,15 @@ int check_text(const Options& options, Run& run) {
     library_delete(run.main_list);
     run.main_list = nullptr;
     bool report_failed = false;
-    if (report != stdout) {
+    if (run.report_name != nullptr) {
         report_failed = std::ferror(report) != 0;
         report_failed = !close_report() || report_failed;
     } else {
-        report_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+        report_failed = std::fflush(report) != 0 || std::ferror(report) != 0;
     }
     if (text_failed || report_failed) {
         if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
-        if (report_failed && report != stdout) {
+        if (report_failed && run.report_name != nullptr) {
             std::printf("could not write outputfile %s \n", run.report_name);
         } else if (report_failed) {
             // Said where it can still be read: standard output is what failed.
@@ -529,7 +529,7 @@ int check_text(const Options& options, Run& run) {
         exit_parser();
         return -2;
     }
-    if (report != stdout) std::printf(")\n");
+    if (run.report_name != nullptr) std::printf(")\n");
     std::fclose(text);
     std::printf(")\n");
     if (!options.newlibcreate) {
@@ -565,7 +565,9 @@ int check_text(const Options& options, Run& run) {
 
 int check_run(const Options& options, Run& run) {
     report_begin(options.file_names ? run.text_name : nullptr);
+    report_json(options.json ? run.text_name : nullptr);
     const int status = check_text(options, run);
+    report_json(nullptr);
     // -e turns only a success into 2: a failure's status says more.
     if (status == 0 && options.report_status && report_count() > 0) return 2;
     return status;

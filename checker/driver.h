@@ -28,6 +28,7 @@ struct Options {
     bool file_names;          // -f: every report line begins with the text file's name
     bool report_status;       // -e: a check run that wrote a report line ends with 2
     bool making_image;        // -b: the word lists are written as a list image
+    bool json;                // -j: every report line is a JSON object on its line
 };
 
 inline constexpr Options default_options{
@@ -41,6 +42,7 @@ inline constexpr Options default_options{
     .file_names = false,
     .report_status = false,
     .making_image = false,
+    .json = false,
 };
 
 struct ImageRelease {
@@ -65,6 +67,10 @@ struct Run {
     // With -u, a list image that is the run's only word list: it is asked where it lies, and
     // the main word list stays empty. Null otherwise; may be left out too.
     std::unique_ptr<ListImage, ImageRelease> image{};
+    // Where a report without -o goes: standard output, or with -j a stream of its own on it
+    // while standard output itself leads to the error stream (see main). Null for standard
+    // output; may be left out too.
+    std::FILE* report_stream{};
 };
 
 // The block size of the main and the output word list.

@@ -1,12 +1,22 @@
 // The one writer of report lines, with the file name in front (-f) and the count of lines
-// written (-e).
+// written (-e), and of their JSON form (-j) with the text read again for character columns.
 #include "report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "letters.h"
 
 namespace spelvane {
 namespace {
@@ -14,6 +24,128 @@ namespace {
 const char* file_name = nullptr;
 std::int64_t lines_written = 0;
 ReportBefore before_each = nullptr;
+
+// The JSON form (-j): the text file it names and reads again, and where the text's lines
+// begin, found while reading it forward; a line before the last one found is read again from
+// its start.
+const char* json_text = nullptr;
+struct TextLines {
+    std::FILE* text;                   // null when the text cannot be read again (not a file)
+    std::vector<std::int64_t> starts;  // the offset of each line found; line 1 begins at 0
+    std::int64_t scanned;              // the bytes read so far while finding line starts
+    bool at_end;                       // every line start is found
+};
+TextLines text_lines{nullptr, {}, 0, false};
+
+void close_text_lines() {
+    if (text_lines.text != nullptr) std::fclose(text_lines.text);
+    text_lines.text = nullptr;
+    text_lines.starts.clear();
+    text_lines.starts.shrink_to_fit();
+    text_lines.scanned = 0;
+    text_lines.at_end = false;
+}
+
+// The text opened again for its lines: only a regular file, which a second reading does not
+// take bytes from (a FIFO or a terminal would), and without waiting for a writer.
+void open_text_lines(const char* name) {
+    close_text_lines();
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    text_lines.text = ::fdopen(fd, "r");
+    if (text_lines.text == nullptr) {
+        ::close(fd);
+        return;
+    }
+    try {
+        text_lines.starts.push_back(0);
+    } catch (const std::bad_alloc&) {
+        close_text_lines();
+    }
+}
+
+// The bytes of the line before the column, at most column - 1 and never its line end; false
+// when the text cannot tell them (no such line, a failed read, memory).
+bool line_before(std::int64_t line, std::int64_t column, std::string& before) {
+    TextLines& t = text_lines;
+    if (t.text == nullptr || line < 1) return false;
+    const auto wanted = static_cast<std::uint64_t>(line);
+    try {
+        std::array<char, 16384> chunk;
+        while (t.starts.size() < wanted && !t.at_end) {
+            if (::fseeko(t.text, t.scanned, SEEK_SET) != 0) return false;
+            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), t.text);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (chunk[i] == '\n')
+                    t.starts.push_back(t.scanned + static_cast<std::int64_t>(i) + 1);
+            }
+            t.scanned += static_cast<std::int64_t>(n);
+            if (n < chunk.size()) {
+                if (std::ferror(t.text) != 0) return false;
+                t.at_end = true;
+            }
+        }
+        if (t.starts.size() < wanted) return false;
+        if (::fseeko(t.text, t.starts[wanted - 1], SEEK_SET) != 0) return false;
+        before.clear();
+        const auto length = static_cast<std::uint64_t>(column - 1);
+        while (before.size() < length) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - before.size()));
+            const std::size_t n = std::fread(chunk.data(), 1, want, t.text);
+            const void* end = std::memchr(chunk.data(), '\n', n);
+            const std::size_t keep =
+                end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - chunk.data())
+                               : n;
+            before.append(chunk.data(), keep);
+            if (end != nullptr || n < want) return std::ferror(t.text) == 0;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// What a JSON object says of its message: its kind, for a tool to sort by, and its code, the
+// name of the message in the message table.
+struct Classified {
+    const char* kind;  // "unknown_word", "punctuation", "capital" or "scanner"
+    const char* code;  // "unknown_word", or the name of a message of the table
+    bool word;         // the message is the unknown word
+};
+
+constexpr Classified unknown_word{"unknown_word", "unknown_word", true};
+
+Classified kind_of(Message m) {
+    switch (m) {
+        case Message::missing_space:
+        case Message::extra_space: return {"punctuation", message_entry(m).name, false};
+        case Message::capital_expected: return {"capital", message_entry(m).name, false};
+        default: return {"scanner", message_entry(m).name, false};
+    }
+}
+
+// The message that a format of a report line prints: its entry of the table (the callers
+// pass the table's text), or for "%s" a stack message or else an unknown word.
+Classified classify_format(const char* format, const char* message) {
+    if (std::strcmp(format, "%s") == 0) {
+        for (const Message m : {Message::stack_underflow, Message::stack_overflow}) {
+            if (std::strcmp(message, message_text(m)) == 0) return kind_of(m);
+        }
+        return unknown_word;
+    }
+    for (const MessageEntry& e : message_table) {
+        if ((e.where == Where::report || e.where == Where::console_line) &&
+            std::strcmp(format, e.text) == 0)
+            return kind_of(e.message);
+    }
+    return {"scanner", "other", false};
+}
 
 // Lets the lines that wait go out; the lines they make do not call it again.
 void let_waiting_lines_out() {
@@ -94,6 +226,91 @@ void put_line(std::FILE* stream, std::int64_t line, std::int64_t column, const c
     ++lines_written;
 }
 
+void put_integer(std::FILE* stream, std::int64_t value) {
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    const char* start = put_number(end, value);
+    write_bytes(start, static_cast<std::size_t>(end - start), stream);
+}
+
+// A JSON string of the bytes: a valid UTF-8 sequence as it is, any other byte from 0x80 on as
+// the ISO-8859-1 character of its number, so that the output is always valid UTF-8.
+void put_json_string(std::FILE* stream, std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::fputc('"', stream);
+    std::size_t plain = 0;  // the start of the bytes that go out as they are
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x20 && b < 0x80 && b != '"' && b != '\\') {
+            ++i;
+            continue;
+        }
+        std::size_t sequence = 0;
+        if (b >= 0x80) {
+            char32_t code = 0;
+            sequence = letters_decode_utf8(bytes.substr(i), code);
+        }
+        if (sequence > 0) {
+            i += sequence;
+            continue;
+        }
+        write_bytes(bytes.data() + plain, i - plain, stream);
+        if (b == '"' || b == '\\') {
+            const char escaped[2] = {'\\', static_cast<char>(b)};
+            write_bytes(escaped, 2, stream);
+        } else {
+            const char escaped[6] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
+            write_bytes(escaped, 6, stream);
+        }
+        plain = ++i;
+    }
+    write_bytes(bytes.data() + plain, bytes.size() - plain, stream);
+    std::fputc('"', stream);
+}
+
+void put_ascii(std::FILE* stream, const char* text) { write_bytes(text, std::strlen(text), stream); }
+
+// Writes one report line as its JSON object; `word` is null for a message about no word.
+void put_json(std::FILE* stream, std::int64_t line, std::int64_t column, Classified c,
+              const char* word, std::string_view message, const char* const* suggestions,
+              std::size_t count) {
+    put_ascii(stream, "{\"file\":");
+    put_json_string(stream, json_text);
+    put_ascii(stream, ",\"line\":");
+    put_integer(stream, line);
+    put_ascii(stream, ",\"column\":");
+    put_integer(stream, column);
+    put_ascii(stream, ",\"char_column\":");
+    std::string before;
+    if (column <= 0) {
+        put_integer(stream, 0);
+    } else if (line_before(line, column, before)) {
+        put_integer(stream, report_character_column(before, column));
+    } else {
+        put_ascii(stream, "null");
+    }
+    put_ascii(stream, ",\"kind\":\"");
+    put_ascii(stream, c.kind);
+    put_ascii(stream, "\",\"code\":\"");
+    put_ascii(stream, c.code);
+    put_ascii(stream, "\",\"word\":");
+    if (word != nullptr) {
+        put_json_string(stream, word);
+    } else {
+        put_ascii(stream, "null");
+    }
+    put_ascii(stream, ",\"message\":");
+    put_json_string(stream, message);
+    put_ascii(stream, ",\"suggestions\":[");
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) std::fputc(',', stream);
+        put_json_string(stream, suggestions[i]);
+    }
+    put_ascii(stream, "]}\n");
+    ++lines_written;
+}
+
 }  // namespace
 
 void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, const char* format,
@@ -107,7 +324,32 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     const int n = std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (n >= 0 && static_cast<std::size_t>(n) < sizeof message) {
+        if (json_text != nullptr) {
+            const Classified c = classify_format(format, message);
+            put_json(stream, line, column, c, c.word ? message : nullptr,
+                     std::string_view(message, static_cast<std::size_t>(n)), nullptr, 0);
+            return;
+        }
         put_line(stream, line, column, message, static_cast<std::size_t>(n));
+        return;
+    }
+    if (json_text != nullptr && n >= 0) {
+        // Formatted again into a string of its size; without the memory, cut to the buffer.
+        const char* text = message;
+        std::size_t length = sizeof message - 1;
+        std::string whole;
+        try {
+            whole.resize(static_cast<std::size_t>(n));
+            va_start(args, format);
+            std::vsnprintf(whole.data(), whole.size() + 1, format, args);
+            va_end(args);
+            text = whole.c_str();
+            length = whole.size();
+        } catch (const std::bad_alloc&) {
+        }
+        const Classified c = classify_format(format, text);
+        put_json(stream, line, column, c, c.word ? text : nullptr, std::string_view(text, length),
+                 nullptr, 0);
         return;
     }
     if (file_name != nullptr) {
@@ -124,13 +366,27 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
 
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
     let_waiting_lines_out();
+    if (json_text != nullptr) {
+        put_json(stream, line, column, unknown_word, word, word, nullptr, 0);
+        return;
+    }
     put_line(stream, line, column, word, std::strlen(word));
+}
+
+void report_word_suggested(std::FILE* stream, std::int64_t line, std::int64_t column,
+                           const char* word, const char* const* suggestions, std::size_t count) {
+    let_waiting_lines_out();
+    put_json(stream, line, column, unknown_word, word, word, suggestions, count);
 }
 
 void report_message(std::FILE* stream, std::int64_t line, std::int64_t column, Message message) {
     const MessageEntry& e = message_entry(message);
     assert(e.arguments[0] == '\0' && (e.where == Where::report || e.where == Where::console_line));
     let_waiting_lines_out();
+    if (json_text != nullptr) {
+        put_json(stream, line, column, kind_of(message), nullptr, e.text, nullptr, 0);
+        return;
+    }
     put_line(stream, line, column, e.text, std::strlen(e.text));
 }
 
@@ -142,5 +398,30 @@ void report_begin(const char* name) {
 }
 
 std::int64_t report_count() { return lines_written; }
+
+void report_json(const char* text_name) {
+    json_text = text_name;
+    if (text_name != nullptr) {
+        open_text_lines(text_name);
+    } else {
+        close_text_lines();
+    }
+}
+
+std::int64_t report_character_column(std::string_view before, std::int64_t column) {
+    if (column <= 0) return 0;
+    if (static_cast<std::uint64_t>(before.size()) > static_cast<std::uint64_t>(column - 1))
+        before = before.substr(0, static_cast<std::size_t>(column - 1));
+    std::int64_t characters = 0;
+    std::size_t i = 0;
+    while (i < before.size()) {
+        char32_t code = 0;
+        const std::size_t sequence = letters_decode_utf8(before.substr(i), code);
+        i += sequence > 0 ? sequence : 1;
+        ++characters;
+    }
+    const auto missing = column - 1 - static_cast<std::int64_t>(before.size());
+    return characters + (missing > 0 ? missing : 0) + 1;
+}
 
 }  // namespace spelvane

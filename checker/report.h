@@ -1,10 +1,13 @@
 // Report lines: every message about the text is one line "line:column:message", the shape
-// an editor jumps to, with the text file's name and a colon in front when asked (-f). This
-// module alone writes that shape and counts the lines written (-e).
+// an editor jumps to, with the text file's name and a colon in front when asked (-f), or with
+// -j one JSON object a line (docs/report.schema.json). This module alone writes both shapes
+// and counts the lines written (-e).
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 #include "messages.h"
 
@@ -34,5 +37,25 @@ void report_begin(const char* file_name);
 
 // The number of report lines written since report_begin.
 std::int64_t report_count();
+
+// With a text name, every report line that follows is one JSON object on its line (-j): the
+// file, the line, the column in bytes and in characters, the kind and code of the message, the
+// word, the message and the suggestions; null goes back to the text form and closes what the
+// JSON form opened. The name is kept, not copied, as report_begin's; the text is opened again
+// under it, only to count the characters of a reported line up to its column.
+void report_json(const char* text_name);
+
+// The JSON object of an unknown word's line with its suggestions (the word lists' spellings,
+// as -s gives them after " -> "); report_word writes it with none. For the writer of
+// suggestions: with -j it calls this instead of adding them to the message.
+void report_word_suggested(std::FILE* stream, std::int64_t line, std::int64_t column,
+                           const char* word, const char* const* suggestions, std::size_t count);
+
+// The column in characters of a byte column: one more than the characters that the bytes of
+// the line before the column hold, a valid UTF-8 sequence counting one and any other byte one,
+// and one for each byte that the line lacks when it ends before the column; 0 for a column of 0
+// or less. `before` is the line up to the column, or the whole line without its line end when
+// it is shorter.
+std::int64_t report_character_column(std::string_view before, std::int64_t column);
 
 }  // namespace spelvane
