@@ -1,5 +1,6 @@
 " Spelvane in Vim: put these two lines into ~/.vim/after/ftplugin/tex.vim (or :source this
 " file); then ":make english.twl" checks the file being edited with the word lists named,
-" ":copen" lists the report and ":cnext" jumps to the next finding.
-setlocal makeprg=Spelvane\ -c\ -f\ %:S\ $*
+" ":copen" lists the report and ":cnext" jumps to the next finding. -n: no word list of
+" unknown words is left beside the text.
+setlocal makeprg=Spelvane\ -c\ -f\ -n\ %:S\ $*
 setlocal errorformat=%f:%l:%c:%m,%-G%.%#
