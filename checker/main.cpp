@@ -81,6 +81,9 @@ std::FILE* report_on_its_own() {
         std::fclose(report);
         return nullptr;
     }
+    // Unbuffered, as the error stream is: the console texts and the messages of the error
+    // stream keep their order.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     return report;
 }
 

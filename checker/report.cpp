@@ -47,12 +47,14 @@ void close_text_lines() {
 }
 
 // The text opened again for its lines: only a regular file, which a second reading does not
-// take bytes from (a FIFO or a terminal would), and without waiting for a writer.
+// take bytes from (a FIFO or a terminal would). Asked before it is opened, since opening a
+// FIFO would let its writer go on, and without waiting, should it become one meanwhile.
 void open_text_lines(const char* name) {
     close_text_lines();
+    struct stat st;
+    if (::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return;
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return;
