@@ -28,7 +28,7 @@ check-release:
 
 # What CI runs, without installing packages; warnings are errors.
 ci:
-	bash .ci/run lint dev release bench fuzz
+	bash .ci/run lint dev release user bench fuzz
 
 bench:
 	cmake --preset release >/dev/null && cmake --build --preset release
