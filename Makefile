@@ -1,5 +1,6 @@
 # Thin wrappers around the CMake presets and the CI script.
-.PHONY: all run user check check-sanitize check-release ci bench bench-quick compare fuzz clean
+.PHONY: all run user check check-sanitize check-release ci bench bench-quick bench-suggest compare \
+        fuzz clean
 
 all:
 	cmake --preset dev >/dev/null && cmake --build --preset dev
@@ -41,6 +42,13 @@ bench-quick:
 	./build/release/bench/library_bench --benchmark_min_time=0.01
 	./build/release/bench/split_floor data/Spelvane.inf examples/sample.tex
 	CHECK_BENCH_QUICK=1 bench/check_bench.sh build/release/Spelvane
+	printf 'teh\nMarchen\n' | ./build/release/bench/suggest_bench build/release/data/english.twl \
+	  build/release/data/english-common.twl
+
+# The suggestions beside aspell and hunspell on codespell's misspellings and German typos
+# (needs codespell, aspell, aspell-en, aspell-de, hunspell); not part of bench or CI.
+bench-suggest:
+	bench/suggest/run.sh build/release
 
 # The checker beside wc -w and aspell on the corpus of real TeX files; not part of bench or CI.
 compare:

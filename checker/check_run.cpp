@@ -11,6 +11,7 @@
 #include "hunspell.h"
 #include "parse.h"
 #include "report.h"
+#include "suggest.h"
 
 namespace spelvane {
 
@@ -84,7 +85,7 @@ bool report_deferred(HunspellDictionary* dictionary, Library* found_not, std::FI
         if (found_not != nullptr && library_enter_entry(found_not, unknown.word, 1) == 0) {
             collected = false;
         }
-        report_line(report, unknown.line, unknown.column, "%s", unknown.word);
+        report_word(report, unknown.line, unknown.column, unknown.word);
     }
     return collected;
 }
@@ -220,8 +221,13 @@ struct MainList {
 // is answered, so the report, and the output word list, keep the order of the text.
 class WaitingWords {
 public:
-    WaitingWords(const MainList& list, RecentWords& recent, Library* found_not, std::FILE* report)
-        : list_(list), recent_(recent), found_not_(found_not), report_(report) {}
+    WaitingWords(const MainList& list, RecentWords& recent, Library* found_not, std::FILE* report,
+                 bool suggesting)
+        : list_(list),
+          recent_(recent),
+          found_not_(found_not),
+          report_(report),
+          suggesting_(suggesting) {}
 
     // Room for one more: the first waiting word is answered when the queue is full.
     void make_room() {
@@ -244,6 +250,9 @@ public:
         } else {
             std::memcpy(w.text.data(), written.word, written.length + 1);
         }
+        // -s: the suggestions keep the letter case of the word as written.
+        w.letter_case =
+            suggesting_ ? suggest_case_of({written.word, written.length}) : SuggestCase::as_is;
         const std::size_t length = as_written ? written.length : lowercase(w.text.data());
         w.key = library_key(w.text.data(), length);
         w.line = line;
@@ -284,6 +293,7 @@ private:
         std::int64_t line;
         std::int64_t column;
         Kind kind;
+        SuggestCase letter_case;
         std::array<char, sizeof wortbuffer> text;  // the word's own copy
     };
     static constexpr std::size_t depth = 16;
@@ -311,13 +321,14 @@ private:
         if (found_not_ != nullptr && library_enter_entry(found_not_, w.text.data(), 1) == 0) {
             collected_ = false;
         }
-        report_word(report_, w.line, w.column, w.text.data());
+        report_word_cased(report_, w.line, w.column, w.text.data(), w.letter_case);
     }
 
     const MainList& list_;
     RecentWords& recent_;
     Library* const found_not_;
     std::FILE* const report_;
+    const bool suggesting_;
     std::array<Waiting, depth> ring_;
     std::size_t first_ = 0;
     std::size_t count_ = 0;
@@ -375,7 +386,9 @@ bool check_words_asking(const Options& options, const MainList& list,
         if (found_not != nullptr && library_enter_entry(found_not, word, 1) == 0) {
             collected = false;
         }
-        report_word(report_to, zeilennummer, kolonnennummer, word);
+        report_word_cased(
+            report_to, zeilennummer, kolonnennummer, word,
+            options.suggesting ? suggest_case_of(as_written.data()) : SuggestCase::as_is);
     }
     if (!report_deferred(dictionary, found_not, report, true)) collected = false;
     return collected;
@@ -394,7 +407,7 @@ bool check_words(const Options& options, const Library* known, const ListImage* 
     if (dictionary != nullptr) {
         return check_words_asking(options, list, dictionary, found_not, report, report_to, recent);
     }
-    WaitingWords queue(list, recent, found_not, report_to);
+    WaitingWords queue(list, recent, found_not, report_to, options.suggesting);
     waiting_words = &queue;
     report_before_each(answer_waiting_words);
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
@@ -424,6 +437,49 @@ bool check_words(const Options& options, const Library* known, const ListImage* 
     return queue.collected();
 }
 
+// -s: the index of the run's words (those of an image entered into a list of their own) and
+// of the stems of the dictionary (-d), and the notation that the text writes its accented
+// letters in, read from its first 4 MiB; null when memory ran out.
+Suggester* start_suggestions(const Run& run, const HunspellDictionary* dictionary) {
+    Library* from_image = nullptr;
+    Library* stems = nullptr;
+    const auto done = [&](Suggester* s) {
+        library_delete(from_image);
+        library_delete(stems);
+        return s;
+    };
+    std::array<SuggestSource, 2> sources{};
+    std::size_t n = 0;
+    if (run.image != nullptr) {
+        from_image = library_create(list_block_size);
+        if (from_image == nullptr || library_image_enter(run.image.get(), from_image) == 0)
+            return done(nullptr);
+        sources[n++] = {from_image, nullptr, 0};
+    } else {
+        sources[n++] = {run.main_list, nullptr, 0};
+    }
+    if (dictionary != nullptr) {
+        stems = library_create(list_block_size);
+        if (stems == nullptr) return done(nullptr);
+        const std::string dic = dictionary->prefix + ".dic";
+        if (suggest_read_dictionary(dic.c_str(), dictionary->encoding.c_str(), stems) == 0)
+            return done(nullptr);
+        sources[n++] = {stems, nullptr, 0};
+    }
+    Suggester* s = suggest_create(sources.data(), n, suggest_default_weights());
+    done(nullptr);
+    if (s == nullptr) return nullptr;
+    SuggestNotation notation = SuggestNotation::command;
+    if (std::FILE* text = files_open(run.text_name)) {
+        static std::array<char, 4 << 20> head;  // kept out of the stack
+        const std::size_t got = std::fread(head.data(), 1, head.size(), text);
+        std::fclose(text);
+        notation = suggest_notation_of({head.data(), got});
+    }
+    report_suggest_with(s, notation);
+    return s;
+}
+
 // The run from the opening of the text to the written output word list; the exit status.
 int check_text(const Options& options, Run& run) {
     if (const int status = refuse_to_overwrite_inputs(options, run); status != 0) return status;
@@ -448,6 +504,9 @@ int check_text(const Options& options, Run& run) {
         return driver_fail(run, "could not open textfile %s \n", run.text_name, -2);
     }
     std::printf("(%s", run.text_name);
+    // The text and the info file join the inputs, against which the output word list is
+    // checked again when it is put in place.
+    (void)driver_note_input(run, text);
     std::FILE* report = run.report_stream != nullptr ? run.report_stream : stdout;
     bool buffered = false;  // the report took report_buffer
     if (run.report_name != nullptr) {
@@ -471,6 +530,7 @@ int check_text(const Options& options, Run& run) {
         return driver_fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
     }
     std::printf("(%s", run.info_name.c_str());
+    (void)driver_note_input(run, info);
     punctuation_check = options.punctuation_check ? 1 : 0;
     // With the dictionary, report lines wait in its queue for the answers before them.
     std::FILE* report_to =
@@ -498,14 +558,24 @@ int check_text(const Options& options, Run& run) {
             return -2;
         }
     }
+    Suggester* suggester = nullptr;
+    if (options.suggesting) {
+        suggester = start_suggestions(run, dictionary);
+        if (suggester == nullptr)
+            std::printf("could not create the suggestions, probably out of memory...\n");
+    }
     std::printf("start parsing...\n");
 
     const bool collected = check_words(options, run.main_list, run.image.get(), dictionary,
                                        found_not, report, report_to);
+    report_suggest_with(nullptr, SuggestNotation::command);
+    suggest_destroy(suggester);
 
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.
     const bool text_failed = parser_read_error() == 1;
+    // A word the dictionary could not be asked about was reported in its place: the run fails.
+    const bool unasked = dictionary != nullptr && hunspell_unanswered(dictionary) == 1;
     if (!text_failed && options.library_statistics) write_statistics(run.main_list);
     library_delete(run.main_list);
     run.main_list = nullptr;
@@ -516,8 +586,10 @@ int check_text(const Options& options, Run& run) {
     } else {
         report_failed = std::fflush(report) != 0 || std::ferror(report) != 0;
     }
-    if (text_failed || report_failed) {
+    if (dictionary != nullptr && hunspell_report_lost(dictionary) == 1) report_failed = true;
+    if (text_failed || report_failed || unasked) {
         if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
+        if (unasked) say(Message::dictionary_unasked, run.dictionary);
         if (report_failed && run.report_name != nullptr) {
             std::printf("could not write outputfile %s \n", run.report_name);
         } else if (report_failed) {
@@ -539,13 +611,17 @@ int check_text(const Options& options, Run& run) {
 
     const char* list_name = run.list_name.c_str();
     Replacement out;
-    if (const ReplaceStart start = files_begin_replace(&out, list_name);
+    if (const ReplaceStart start = files_begin_replace(&out, list_name, &run.inputs);
         start != ReplaceStart::ready) {
-        std::printf(driver_refusal(start, "could not open output word list %s \n"), list_name);
+        // A link switched during the run may lead to an input now.
+        const bool input = start == ReplaceStart::is_input;
+        std::printf(input ? "output word list %s is an input of the run; aborting...\n"
+                          : driver_refusal(start, "could not open output word list %s \n"),
+                    list_name);
         files_abandon_replace(&out);
         library_delete(found_not);
         exit_parser();
-        return -2;
+        return input ? -1 : -2;
     }
     std::printf("(%s", list_name);
     // A list that lacks words for want of memory is not written over the old one.

@@ -9,12 +9,24 @@
 namespace spelvane {
 
 std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening) {
-    const auto open = [opening](const char* n) {
-        return opening == Opening::readable ? files_open_readable(n) : files_open(n);
+    const auto open = [opening, name](const char* n) {
+        if (opening == Opening::readable) return files_open_readable(n);
+        return driver_open_list(n, name);
     };
     std::FILE* f = open(name);
     if (f == nullptr && run.spell != nullptr) f = open(files_join(run.spell, name).c_str());
     if (f == nullptr && !run.share.empty()) f = open(files_join(run.share, name).c_str());
+    return f;
+}
+
+std::FILE* driver_open_list(const char* name, const char* shown) {
+    std::FILE* f = files_open(name);
+    if (f == nullptr) return nullptr;
+    switch (files_complete_copy(f, name)) {
+        case 1: say(Message::list_copy_completed, shown); break;
+        case 0: break;
+        default: std::fclose(f); return nullptr;
+    }
     return f;
 }
 

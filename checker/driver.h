@@ -28,6 +28,7 @@ struct Options {
     bool file_names;          // -f: every report line begins with the text file's name
     bool report_status;       // -e: a check run that wrote a report line ends with 2
     bool making_image;        // -b: the word lists are written as a list image
+    bool suggesting;          // -s: the line of an unknown word names suggestions
     bool json;                // -j: every report line is a JSON object on its line
 };
 
@@ -42,6 +43,7 @@ inline constexpr Options default_options{
     .file_names = false,
     .report_status = false,
     .making_image = false,
+    .suggesting = false,
     .json = false,
 };
 
@@ -83,6 +85,12 @@ enum class Opening { plain, readable };
 // Opens the plain name, failing that the name in the SPELL directory, and failing that the
 // name in the installed share directory; null when none opens.
 std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening);
+
+// Opens a word list under the name; first, when a run was killed while it wrote the list in
+// place, completes that writing and says so with the name `shown`. Null when the list does
+// not open, or when such a writing cannot be completed.
+std::FILE* driver_open_list(const char* name, const char* shown);
+
 
 // For the runs: prints the message with the name, deletes the main word list and gives the
 // status back; the second form takes a format of its own.

@@ -5,6 +5,7 @@
 #include "files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -96,6 +97,27 @@ bool find(const char* name, Replacement* r) {
         r->writing = Writing::in_place;
     }
     return true;
+}
+
+// The last part of the path.
+std::string base_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the file is one that the replacement must never write.
+bool forbidden(const Replacement& r, const struct stat& st) {
+    if (r.forbidden == nullptr) return false;
+    for (const FileIdentity& f : *r.forbidden)
+        if (f.device == st.st_dev && f.inode == st.st_ino) return true;
+    return false;
+}
+
+// Whether the name in the target's directory leads (links followed) to a forbidden file.
+bool leads_to_forbidden(const Replacement& r) {
+    struct stat st;
+    return r.directory >= 0 && ::fstatat(r.directory, r.base.c_str(), &st, 0) == 0 &&
+           forbidden(r, st);
 }
 
 bool writable(const Replacement& r) {
@@ -220,11 +242,17 @@ int make_named(Replacement* r) {
     return fd;
 }
 
-bool copy(int from, int to) {
+// Copies the first `size` bytes of `from` (all of them for -1) to where `to` stands.
+bool copy(int from, int to, off_t size = -1) {
     char buffer[65536];
     off_t at = 0;
     for (;;) {
-        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        std::size_t want = sizeof buffer;
+        if (size >= 0 && static_cast<off_t>(want) > size - at) {
+            want = static_cast<std::size_t>(size - at);
+        }
+        if (want == 0) return true;
+        const ssize_t n = ::pread(from, buffer, want, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
@@ -262,10 +290,11 @@ bool name_unnamed(Replacement* r, int fd) {
         fill_random(r->temporary);
         char proc[64];
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-        if (::linkat(AT_FDCWD, proc, AT_FDCWD, r->temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        const std::string base = base_of(r->temporary);
+        if (::linkat(AT_FDCWD, proc, r->directory, base.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno == EEXIST) continue;
-        if (::linkat(fd, "", AT_FDCWD, r->temporary.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (::linkat(fd, "", r->directory, base.c_str(), AT_EMPTY_PATH) == 0) return true;
         if (errno != EEXIST) break;
     }
     unguard();
@@ -279,15 +308,96 @@ bool rename_into_place(Replacement* r) {
     const int fd = ::fileno(r->stream);
     if (!finish(*r, fd)) return false;
     if (r->temporary.empty() && !name_unnamed(r, fd)) return false;
-    if (std::rename(r->temporary.c_str(), r->target.c_str()) != 0) return false;
+    // The last look at what the name leads to: a link put there meanwhile that points at an
+    // input would only be replaced itself, but a run that meets one refuses all the same.
+    if (leads_to_forbidden(*r)) return false;
+    if (::renameat(r->directory, base_of(r->temporary).c_str(), r->directory, r->base.c_str()) !=
+        0) {
+        return false;
+    }
     unguard();
     r->temporary.clear();
-    const int dir = ::open(directory_of(r->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);  // the rename itself reaches the disk
-        ::close(dir);
+    (void)::fsync(r->directory);  // the rename itself reaches the disk
+    return true;
+}
+
+// A list with several names is written in place in three steps: its complete new content
+// goes into a finished copy beside it, a file that gets its name only once it holds the content
+// and a trailer naming the list's file, and has reached the disk; then the content is copied
+// over the list; then the copy is removed. A run killed during the second step leaves the
+// finished copy, which the next run that opens the list copies over it first.
+constexpr char copy_magic[16] = "Spelvane copy\n";
+
+struct CopyTrailer {
+    char magic[16];
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::uint64_t size;  // of the content, which comes before the trailer
+    std::uint64_t zero;
+};
+
+// The finished copy's name for the list's file: the list's name (cut where the whole would be
+// longer than a name may be), ".copy-" and the file's inode number.
+std::string copy_name(const std::string& base, ino_t inode) {
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".copy-%llx", static_cast<unsigned long long>(inode));
+    constexpr std::size_t longest = 255;
+    const std::size_t room = longest - std::strlen(suffix);
+    return (base.size() > room ? base.substr(0, room) : base) + suffix;
+}
+
+bool write_all(int fd, const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const char*>(bytes);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t w = ::write(fd, p + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<std::size_t>(w);
     }
     return true;
+}
+
+// Writes the finished copy of the content `from` for the list's file `target` under `name`.
+bool write_finished_copy(Replacement* r, int from, off_t size, const struct stat& target,
+                         const std::string& name) {
+    (void)::unlinkat(r->directory, name.c_str(), 0);  // one left by a run before: superseded
+    CopyTrailer trailer{};
+    std::memcpy(trailer.magic, copy_magic, sizeof copy_magic);
+    trailer.device = static_cast<std::uint64_t>(target.st_dev);
+    trailer.inode = static_cast<std::uint64_t>(target.st_ino);
+    trailer.size = static_cast<std::uint64_t>(size);
+    const auto fill = [&](int fd) {
+        return copy(from, fd, size) && write_all(fd, &trailer, sizeof trailer) && ::fsync(fd) == 0;
+    };
+    bool named = false;
+#ifdef O_TMPFILE
+    const int fd =
+        named_only ? -1 : ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        char proc[64];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        named = fill(fd) &&
+                (::linkat(AT_FDCWD, proc, r->directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                 ::linkat(fd, "", r->directory, name.c_str(), AT_EMPTY_PATH) == 0);
+        ::close(fd);
+        if (!named) return false;
+    }
+#endif
+    if (!named) {
+        const int tmp = make_named(r);
+        if (tmp < 0) return false;
+        const bool filled = fill(tmp);
+        const bool closed = ::close(tmp) == 0;
+        named = filled && closed &&
+                ::renameat(r->directory, base_of(r->temporary).c_str(), r->directory,
+                           name.c_str()) == 0;
+        if (named) {
+            unguard();
+            r->temporary.clear();
+        }
+        if (!named) return false;
+    }
+    return ::fsync(r->directory) == 0;
 }
 
 // Every name of the file shows the new content: it is copied over the old one. The room is
@@ -296,17 +406,45 @@ bool copy_in_place(Replacement* r) {
     const int from = ::fileno(r->stream);
     struct stat st;
     if (::fstat(from, &st) != 0) return false;
-    const int to = ::open(r->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // The file written is the one locked, and no input, whatever the names lead to now.
+    const int to =
+        ::openat(r->directory, r->base.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (to < 0) return false;
+    struct stat now;
+    if (::fstat(to, &now) != 0 || forbidden(*r, now) || !r->has_locked ||
+        now.st_dev != r->locked.device || now.st_ino != r->locked.inode) {
+        ::close(to);
+        return false;
+    }
+    const std::string name = copy_name(r->base, now.st_ino);
+    if (!write_finished_copy(r, from, st.st_size, now, name)) {
+        ::close(to);
+        return false;
+    }
 #ifdef FALLOC_FL_KEEP_SIZE
     if (st.st_size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         ::close(to);
+        (void)::unlinkat(r->directory, name.c_str(), 0);
         return false;
     }
 #endif
-    const bool ok = copy(from, to) && ::ftruncate(to, st.st_size) == 0 && ::fsync(to) == 0;
-    return ::close(to) == 0 && ok;
+    // TERM, INT and HUP wait until the list is whole again; KILL leaves the finished copy.
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (const int sig : cleanup_signals) sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before);
+    bool ok = copy(from, to) && ::ftruncate(to, st.st_size) == 0 && ::fsync(to) == 0;
+    ok = ::close(to) == 0 && ok;
+    // A copy that failed half-way keeps its finished copy, so that the list is made whole by
+    // the next run that opens it.
+    if (ok) {
+        (void)::unlinkat(r->directory, name.c_str(), 0);
+        (void)::fsync(r->directory);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return ok;
 }
 
 void release(Replacement* r) {
@@ -317,6 +455,8 @@ void release(Replacement* r) {
     r->temporary.clear();
     if (r->lock >= 0) ::close(r->lock);
     r->lock = -1;
+    if (r->directory >= 0) ::close(r->directory);
+    r->directory = -1;
 }
 
 }  // namespace
@@ -377,22 +517,58 @@ int files_identical(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.inode == b.inode ? 1 : 0;
 }
 
-ReplaceStart files_begin_replace(Replacement* r, const char* target) {
-    *r = Replacement{nullptr, target,         std::string(), Writing::replace, false, 0, 0, 0,
-                     -1,      FileIdentity{}, false};
+namespace {
+
+// Where a begun replacement stands: the target's directory is opened, and a target that is a
+// forbidden file is refused.
+ReplaceStart settle(Replacement* r, const char* name) {
+    struct stat st;
+    if ((::stat(name, &st) == 0 && forbidden(*r, st)) ||
+        (::stat(r->target.c_str(), &st) == 0 && forbidden(*r, st))) {
+        return ReplaceStart::is_input;
+    }
+    if (r->writing == Writing::direct) return ReplaceStart::ready;
+    r->directory = ::open(directory_of(r->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (r->directory < 0) return ReplaceStart::cannot_write;
+    r->base = base_of(r->target);
+    return leads_to_forbidden(*r) ? ReplaceStart::is_input : ReplaceStart::ready;
+}
+
+}  // namespace
+
+ReplaceStart files_begin_replace(Replacement* r, const char* target,
+                                 const std::vector<FileIdentity>* forbidden) {
+    *r = Replacement{.stream = nullptr,
+                     .target = target,
+                     .temporary = std::string(),
+                     .writing = Writing::replace,
+                     .existed = false,
+                     .owner = 0,
+                     .group = 0,
+                     .bits = 0,
+                     .lock = -1,
+                     .locked = FileIdentity{},
+                     .has_locked = false,
+                     .directory = -1,
+                     .base = std::string(),
+                     .forbidden = forbidden};
     // Each stale lock means another run put its result in place meanwhile; the bound only
     // guards against a name that changes without end.
     constexpr int attempts = 1000;
     for (int i = 0; i < attempts; ++i) {
         if (!find(target, r) || !writable(*r)) return ReplaceStart::cannot_write;
-        if (r->writing == Writing::direct) return ReplaceStart::ready;  // nothing is replaced
+        if (r->writing == Writing::direct) return settle(r, target);  // nothing is replaced
         switch (lock(target, r)) {
-            case Locking::held: return ReplaceStart::ready;
+            case Locking::held: return settle(r, target);
             case Locking::stale: continue;
             case Locking::failed: return ReplaceStart::cannot_lock;
         }
     }
     return ReplaceStart::cannot_lock;
+}
+
+void files_replace_by_rename(Replacement* r) {
+    if (r->writing == Writing::in_place) r->writing = Writing::replace;
 }
 
 int files_open_replace(Replacement* r) {
@@ -402,14 +578,17 @@ int files_open_replace(Replacement* r) {
     }
     int fd = -1;
     if (r->writing == Writing::direct) {
+        // Emptied only once it is known to be no input.
+        fd = ::open(r->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         struct stat st;
-        const bool regular = ::stat(r->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        fd = ::open(r->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (regular ? O_TRUNC : 0));
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || forbidden(*r, st) ||
+                        (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0))) {
+            ::close(fd);
+            fd = -1;
+        }
     } else {
 #ifdef O_TMPFILE
-        if (!named_only) {
-            fd = ::open(directory_of(r->target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        }
+        if (!named_only) fd = ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #endif
         if (fd < 0) fd = make_named(r);
     }
@@ -473,6 +652,60 @@ void files_release_bytes(FileBytes* bytes) {
     if (bytes->mapping != nullptr) ::munmap(bytes->mapping, bytes->size);
     std::free(bytes->owned);
     *bytes = FileBytes{nullptr, 0, nullptr, nullptr};
+}
+
+int files_complete_copy(std::FILE* stream, const char* name) {
+    struct stat st;
+    if (::fstat(::fileno(stream), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) return 0;
+    char* real = ::realpath(name, nullptr);
+    if (real == nullptr) return 0;
+    const std::string path(real);
+    std::free(real);  // realpath's own allocation
+    const int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    const std::string base = base_of(path);
+    const std::string copied = copy_name(base, st.st_ino);
+    struct stat cs;
+    if (::fstatat(dir, copied.c_str(), &cs, AT_SYMLINK_NOFOLLOW) != 0) {
+        ::close(dir);
+        return 0;
+    }
+    // The run that writes the list holds its lock until the copy is done and removed.
+    const int fd = ::fileno(stream);
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    int result = 0;
+    const int from = ::openat(dir, copied.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    CopyTrailer trailer;
+    if (from >= 0 && ::fstat(from, &cs) == 0 && S_ISREG(cs.st_mode) &&
+        cs.st_size >= static_cast<off_t>(sizeof trailer) &&
+        ::pread(from, &trailer, sizeof trailer, cs.st_size - static_cast<off_t>(sizeof trailer)) ==
+            static_cast<ssize_t>(sizeof trailer) &&
+        std::memcmp(trailer.magic, copy_magic, sizeof copy_magic) == 0 &&
+        trailer.device == static_cast<std::uint64_t>(st.st_dev) &&
+        trailer.inode == static_cast<std::uint64_t>(st.st_ino) &&
+        trailer.size == static_cast<std::uint64_t>(cs.st_size) - sizeof trailer) {
+        result = -1;
+        const int to = ::openat(dir, base.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+        struct stat ts;
+        if (to >= 0 && ::fstat(to, &ts) == 0 && ts.st_dev == st.st_dev && ts.st_ino == st.st_ino) {
+            const auto size = static_cast<off_t>(trailer.size);
+            if (copy(from, to, size) && ::ftruncate(to, size) == 0 && ::fsync(to) == 0 &&
+                ::close(to) == 0) {
+                (void)::unlinkat(dir, copied.c_str(), 0);
+                (void)::fsync(dir);
+                result = 1;
+            }
+        } else if (to >= 0) {
+            ::close(to);
+        }
+    }
+    if (from >= 0) ::close(from);
+    if (locked == 0) ::flock(fd, LOCK_UN);
+    ::close(dir);
+    return result;
 }
 
 void files_use_named_temporaries(int on) { named_only = on != 0; }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace spelvane {
 
@@ -62,22 +63,38 @@ struct Replacement {
     int lock;             // holds the advisory lock on the target, or -1
     FileIdentity locked;  // the target as it was when the lock was taken
     bool has_locked;      // `locked` holds the identity of an existing target
+    // The target's directory, open from the start, and the target's name in it: the new
+    // content is put in place relative to it, so that a link switched meanwhile on the way to
+    // it redirects nothing. -1 while not open.
+    int directory;
+    std::string base;
+    // The files that must never be written (the inputs of the run), or null.
+    const std::vector<FileIdentity>* forbidden;
 };
 
-enum class ReplaceStart { ready, cannot_write, cannot_lock };
+// `is_input`: the name leads to one of the forbidden files.
+enum class ReplaceStart { ready, cannot_write, cannot_lock, is_input };
 
 // Finds the file behind the name (a link that points nowhere yet names the file to create),
 // takes an advisory lock on it (on its directory while it does not exist) that is held until
 // the commit or the abandon, so that a second run waits, and checks that it can be written.
-// Creates nothing. After any result, files_abandon_replace may be called.
-ReplaceStart files_begin_replace(Replacement* r, const char* target);
+// Creates nothing. A name that leads to a file of `forbidden` (links followed) is refused, and
+// the file really written is checked against them once more as the new content is put in
+// place. After any result, files_abandon_replace may be called.
+ReplaceStart files_begin_replace(Replacement* r, const char* target,
+                                 const std::vector<FileIdentity>* forbidden = nullptr);
+// Makes a replacement that would overwrite a file of several names in place replace this name
+// by a new file instead, so that the other names keep the old content: for a file that other
+// runs may have mapped into memory, which must never change under them.
+void files_replace_by_rename(Replacement* r);
 // Creates the temporary file of the new content (unnamed where the platform allows; a
 // named one is removed on TERM, INT and HUP), or opens the target for direct writing.
 // 1, or 0 when it cannot be had.
 int files_open_replace(Replacement* r);
 // Completes the new content and puts it in place, with the old file's owner, group and
 // permission bits. 1 on success; 0 on failure, and then the target is as it was (a direct
-// target keeps what was written). Releases the lock.
+// target keeps what was written; a target that has become a forbidden file is left alone).
+// Releases the lock.
 int files_commit_replace(Replacement* r);
 // Drops the new content and releases the lock; the target is untouched.
 void files_abandon_replace(Replacement* r);
@@ -99,6 +116,13 @@ int files_bytes(std::FILE* stream, const unsigned char* head, std::size_t head_s
                 std::size_t size, FileBytes* bytes);
 // Releases what files_bytes took.
 void files_release_bytes(FileBytes* bytes);
+
+// A list with several names is written in place after its new content has been written beside
+// it as a finished copy. For a list just opened (the stream, under its name): when a run was
+// killed while it copied that copy over the list, completes the copy, waiting for the lock of
+// a run that still writes. 1 when it completed one, 0 when there was none, -1 when there was
+// one that could not be completed (the list may then be cut).
+int files_complete_copy(std::FILE* stream, const char* name);
 
 // Tests only: 1 makes every replacement use a named temporary file, as on platforms
 // without unnamed ones; 0 restores the default.

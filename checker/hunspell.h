@@ -5,6 +5,8 @@
 // text.
 #pragma once
 
+#include <iconv.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+struct Hunhandle;  // libhunspell's dictionary copy
 
 namespace spelvane {
 
@@ -41,7 +45,14 @@ struct HunspellWordHash {
 
 struct HunspellDictionary {
     std::string prefix;    // the dictionary's two files without their extensions
+    // The bytes of the .aff and the .dic as they were when the dictionary opened, held open
+    // until it closes (-1 for none), and the names under which hunspell reads them.
+    int files[2] = {-1, -1};
+    std::string aff;
+    std::string dic;
     std::string encoding;  // as its .aff file names it
+    // Plain words of its .dic that every sound copy knows: a copy that does not is dropped.
+    std::vector<std::string> samples;
     bool utf8_dictionary;
     // The answer on each word as written: -1 while a worker asks, 0 unknown, 1 known. A deque,
     // so that an answer never moves while a worker writes it.
@@ -61,8 +72,21 @@ struct HunspellDictionary {
     std::mutex creating;  // libhunspell's set-up and release run one at a time
     std::vector<std::thread> workers;  // started one by one while they fall behind
     unsigned worker_limit;
-    int loaded;  // workers that have read their copy of the dictionary (guarded by lock)
+    int loaded;   // workers that have read their copy of the dictionary (guarded by lock)
+    int serving;  // of those, the ones that have a copy and answer (guarded by lock)
     int opened;  // workers that opened their copy; -1 for one that could not
+
+    std::deque<HunspellJob> not_asked;  // jobs a worker could not answer (guarded by lock)
+    // The jobs the main thread asks itself; made with the record, as a new deque needs memory.
+    std::deque<HunspellJob> asking;
+    // The main thread's own copy for those, made when the first comes; null when it could not
+    // be made.
+    Hunhandle* own = nullptr;
+    iconv_t own_to = reinterpret_cast<iconv_t>(-1);
+    bool own_tried = false;
+    std::string own_converted;
+    std::atomic<bool> unanswered{false};  // a word could not be asked at all
+    bool report_lost = false;             // report text could not wait in the queue
 
     std::FILE* report;        // the real report stream, once the check run names it
     std::FILE* queue_stream;  // the stream whose text joins the queue
@@ -109,5 +133,18 @@ struct HunspellUnknown {
 // that the dictionary does not know: 1 and that word, or 0 when there is none yet. With `all`,
 // waits for every answer, so that 0 means that the queue is empty.
 int hunspell_next_unknown(HunspellDictionary* d, bool all, HunspellUnknown* unknown);
+
+// 1 when a word could not be asked for want of memory: it was reported in its place, and the
+// run ends as a failure. Else 0.
+int hunspell_unanswered(const HunspellDictionary* d);
+// 1 when report text could not wait in the queue for want of memory and was lost, else 0.
+int hunspell_report_lost(const HunspellDictionary* d);
+
+// Tests only: the n-th step from now on that needs memory in this module (a worker's or the
+// main thread's copy of the dictionary, an answer, a new word, a place in the queue, report
+// text that waits) fails as if memory ran out (1 = the next one); 0 switches it off.
+void hunspell_fail_step(int n);
+// Tests only: 1 while the countdown is set and has not fired yet, else 0.
+int hunspell_failure_pending();
 
 }  // namespace spelvane

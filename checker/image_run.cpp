@@ -19,12 +19,16 @@ int image_run(const Options& /*options*/, Run& run) {
         }
     }
     Replacement replacement;
-    if (const ReplaceStart start = files_begin_replace(&replacement, name);
+    if (const ReplaceStart start = files_begin_replace(&replacement, name, &run.inputs);
         start != ReplaceStart::ready) {
         files_abandon_replace(&replacement);
+        if (start == ReplaceStart::is_input)
+            return driver_fail(run, Message::image_over_list, name, Status::command_line_error);
         return driver_fail(run, driver_refusal(start, Message::image_missing), name,
                            Status::file_error);
     }
+    // A check run may have the old image mapped: it must never change under it.
+    files_replace_by_rename(&replacement);
     say(Message::writing_image, name);
     if (files_open_replace(&replacement) == 0 ||
         library_image_write(run.main_list, replacement.stream) == 0) {

@@ -235,6 +235,7 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 case 'h': options.library_statistics = true; break;
                 case 'f': options.file_names = true; break;
                 case 'e': options.report_status = true; break;
+                case 's': options.suggesting = true; break;
                 case 'j': options.json = true; break;
                 case 'u': break;  // taken before the scan: see list_reading
                 default: return refuse_command_line(run, Message::invalid_option);

@@ -21,6 +21,14 @@ bool changed_since_read(const Run& run, const Replacement& out) {
     return false;
 }
 
+// Whether writing the result replaces the file read as the first list (also through a link
+// or the derived name).
+bool replaces(const Replacement& out, const char* result, const FileIdentity& first) {
+    if (out.has_locked && files_identical(out.locked, first) == 1) return true;
+    FileIdentity now;
+    return files_identity(result, &now) == 1 && files_identical(now, first) == 1;
+}
+
 int refuse(Run& run, Replacement* out, Message message, const char* name, int status) {
     files_abandon_replace(out);
     return driver_fail(run, message, name, status);
@@ -36,17 +44,21 @@ int merge_run(const Options& options, Run& run) {
     // a second merge into it waits and then merges into this one's result.
     Replacement out;
     const ReplaceStart start = files_begin_replace(&out, result);
-    std::FILE* f = files_open(first);
+    std::FILE* f = driver_open_list(first, first);
     if (f == nullptr)
         return refuse(run, &out, Message::merge_first_missing, first, Status::file_error);
     say(Message::opened, first);
     // The result usually replaces this very list: if it cannot be read whole, write nothing.
     std::int64_t stop_line = 0;
     const int read = library_read_noting_stop(run.main_list, f, &stop_line);
+    FileIdentity first_id;
+    const bool known = files_identity_of(f, &first_id) == 1;
     std::fclose(f);
     if (read == 0)
         return refuse(run, &out, Message::word_list_unreadable, first, Status::list_error);
-    if (stop_line != 0) {
+    // A list that stopped early loses its rest only when the result replaces it; a result
+    // elsewhere gets what was read, as every list that ends early is read.
+    if (stop_line != 0 && (!known || replaces(out, result, first_id))) {
         files_abandon_replace(&out);
         say(Message::merge_list_stops_early, first, stop_line);
         library_delete(run.main_list);

@@ -24,6 +24,8 @@ namespace {
 const char* file_name = nullptr;
 std::int64_t lines_written = 0;
 ReportBefore before_each = nullptr;
+Suggester* suggester = nullptr;
+SuggestNotation suggest_notation = SuggestNotation::command;
 
 // The JSON form (-j): the text file it names and reads again, and where the text's lines
 // begin, found while reading it forward; a line before the last one found is read again from
@@ -366,11 +368,68 @@ void report_line(std::FILE* stream, std::int64_t line, std::int64_t column, cons
     ++lines_written;
 }
 
+namespace {
+
+// The word, " -> " and its suggestions; false when memory ran out.
+bool with_suggestions(const char* word, SuggestCase letter_case, std::string& message) {
+    SuggestList list{};
+    suggest_words(suggester, word, &list);
+    try {
+        message = word;
+        std::string spelled;
+        for (std::size_t i = 0; i < list.count; ++i) {
+            if (suggest_spell(list.words[i], letter_case, suggest_notation, spelled) == 0)
+                return false;
+            message += i == 0 ? " -> " : ", ";
+            message += spelled;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The suggestions spelt as with_suggestions puts them after " -> ", for the JSON form; their
+// number, 0 when memory ran out (the line then names none, as the text form does).
+std::size_t spelled_suggestions(const char* word, SuggestCase letter_case,
+                                std::array<std::string, suggest_most>& spelled) {
+    SuggestList list{};
+    suggest_words(suggester, word, &list);
+    try {
+        for (std::size_t i = 0; i < list.count; ++i) {
+            if (suggest_spell(list.words[i], letter_case, suggest_notation, spelled[i]) == 0)
+                return 0;
+        }
+        return list.count;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
 void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word) {
+    report_word_cased(stream, line, column, word, SuggestCase::as_is);
+}
+
+void report_word_cased(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word,
+                       SuggestCase letter_case) {
     let_waiting_lines_out();
     if (json_text != nullptr) {
-        put_json(stream, line, column, unknown_word, word, word, nullptr, 0);
+        std::array<std::string, suggest_most> spelled;
+        std::array<const char*, suggest_most> suggestions{};
+        const std::size_t count =
+            suggester != nullptr ? spelled_suggestions(word, letter_case, spelled) : 0;
+        for (std::size_t i = 0; i < count; ++i) suggestions[i] = spelled[i].c_str();
+        put_json(stream, line, column, unknown_word, word, word, suggestions.data(), count);
         return;
+    }
+    if (suggester != nullptr) {
+        std::string message;
+        if (with_suggestions(word, letter_case, message)) {
+            put_line(stream, line, column, message.data(), message.size());
+            return;
+        }
     }
     put_line(stream, line, column, word, std::strlen(word));
 }
@@ -390,6 +449,11 @@ void report_message(std::FILE* stream, std::int64_t line, std::int64_t column, M
         return;
     }
     put_line(stream, line, column, e.text, std::strlen(e.text));
+}
+
+void report_suggest_with(Suggester* s, SuggestNotation notation) {
+    suggester = s;
+    suggest_notation = notation;
 }
 
 void report_before_each(ReportBefore before) { before_each = before; }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "messages.h"
+#include "suggest.h"
 
 namespace spelvane {
 
@@ -24,6 +25,13 @@ void report_word(std::FILE* stream, std::int64_t line, std::int64_t column, cons
 
 // The same for a message of the table that takes no arguments.
 void report_message(std::FILE* stream, std::int64_t line, std::int64_t column, Message message);
+// With a suggester, the line of an unknown word (report_word) goes on with " -> " and its
+// suggestions separated by ", ", written in the notation; null for none. The suggester is
+// kept, not copied: it must live as long as lines are written.
+void report_suggest_with(Suggester* suggester, SuggestNotation notation);
+// report_word for a word whose suggestions take the letter case of the word as written.
+void report_word_cased(std::FILE* stream, std::int64_t line, std::int64_t column, const char* word,
+                       SuggestCase letter_case);
 
 // A function called before each report line is written, so that lines waiting elsewhere go out
 // first, in their order; null for none. It is not called for the lines that it writes itself.

@@ -3,14 +3,15 @@
 # info files and the hand-written seeds of fuzz/seeds/<target>/: for the check run each info
 # file with its text, and each shipped info file (data/*.inf) with the texts checked with it
 # (the golden cases that find it through SPELL, the example document, the training texts); for
-# the word list target the first three small word lists of a case, for the merge every pair of
-# them, for the list image every small image of the cases, for Jobforge each case's file name
-# with its template. Run from anywhere; rewrites fuzz/corpus/.
+# the word list target the first three small word lists of a case, for the suggestions the
+# same lists after a word to ask, for the merge every pair of them, for the list image every
+# small image of the cases, for Jobforge each case's file name with its template. Run from
+# anywhere; rewrites fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/jobforge"
+mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/suggest" "$out/jobforge"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
@@ -63,6 +64,7 @@ for dir in tests/golden/* examples; do
         [ -f "$list" ] && small "$list" || continue
         [ ${#lists[@]} -lt 3 ] || break  # a few lists of a case are enough seeds
         cp "$list" "$out/word_list/$name-$(basename "$list" .twl)"
+        { printf 'Tezt\n'; cat "$list"; } > "$out/suggest/$name-$(basename "$list" .twl)"
         lists+=("$list")
     done
     for first in "${lists[@]}"; do
@@ -96,3 +98,28 @@ done
 for seeds in fuzz/seeds/*/; do
     cp "$seeds"* "$out/$(basename "$seeds")/"
 done
+# The project's own readers: a project file, a .bib file, comment lines of a text.
+mkdir -p "$out/project_file" "$out/bib" "$out/declaration"
+printf '# the thesis\ninfo german.inf\nword_list own.twl  # mine\nword_list /a/b.twl\ndictionary de_DE\nroot main.tex\ninfos x\ninfo again\n' \
+    > "$out/project_file/all-keywords"
+cat > "$out/bib/entries" <<'BIB'
+@string{jgr = "Journal of Geophysical {R}esearch"}
+@comment{ skipped }
+@preamble{ "\newcommand{\noop}[1]{}" }
+@Article{key1,
+  author = {M{\"u}ller, Hans and Schr\"odinger, E. and others},
+  title = "The {NASA} Mission: \emph{Study} of $\alpha$ \url{http://x.org}",
+  journal = jgr # { Letters},
+  year = 2001,
+}
+@book(key2, publisher = {Springer}, address = "Berlin", title = {Stra\ss e, G\"odel, Caf\'e})
+@misc{bad, title {X}}
+BIB
+cat > "$out/declaration/comments" <<'TEX'
+% !TEX root = ../main.tex
+% spelvane: words EVI Mimosoid
+% spelvane: off
+% spelvane: on
+% spelvane: wrods x
+the Enhanced Vegetation Index (EVI) at https://example.org/a_(b). or www.x.org, name@host.org.
+TEX

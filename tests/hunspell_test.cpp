@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "check_util.h"
 
@@ -143,3 +146,69 @@ TEST(Hunspell, DebiansGermanDictionaryFormsCompounds) {
 }
 
 }  // namespace
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(Hunspell, MemoryRunningOutNeverCostsAReportLine) {
+    // Each step that needs memory fails once, in a worker or in the main thread: the run gives
+    // the report of a run without failure and ends with 0, or ends as a failure (254) with a
+    // report that still holds every line, the words that could not be asked among them, or
+    // that names the report text it lost.
+    Folder folder;
+    write_file(folder / "tiny.aff", "SET UTF-8\n");
+    write_file(folder / "tiny.dic", "3\nZwerg\nHaus\nMaus\n");
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "Wort" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i % 9) +
+                " ,Zwerg. haus Maus" + (i % 3 == 0 ? "\n" : " ") + "wort.\n";
+    }
+    const std::string prefix = folder / "tiny";
+    const Check with{.info_file = german, .known = {}, .dictionary = prefix.c_str()};
+    const check_util::Checked whole = check_util::check(with, text);
+    ASSERT_EQ(0, whole.status);
+    // Whether every line of `part` stands in `lines`, in its order.
+    auto within = [](const std::string& part, const std::string& lines) {
+        std::size_t at = 0;
+        for (std::size_t p = 0; p < part.size();) {
+            const std::size_t end = part.find('\n', p) + 1;
+            const std::string line = part.substr(p, end - p);
+            for (;;) {
+                if (at >= lines.size()) return false;
+                const std::size_t e = lines.find('\n', at) + 1;
+                const bool same = lines.compare(at, e - at, line) == 0;
+                at = e;
+                if (same) break;
+            }
+            p = end;
+        }
+        return true;
+    };
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        spelvane::hunspell_fail_step(n);
+        const check_util::Checked c = check_util::check(with, text);
+        const bool fired = spelvane::hunspell_failure_pending() == 0;
+        spelvane::hunspell_fail_step(0);
+        if (c.status == 0) {
+            // Words of equal count may stand in another order when one was reported at once.
+            EXPECT_EQ(whole.report, c.report);
+            EXPECT_EQ(sorted_lines(whole.word_list), sorted_lines(c.word_list));
+        } else {
+            EXPECT_EQ(-2, c.status);
+            EXPECT_EQ("", c.word_list);
+            const bool unasked = c.console.find("could not ask dictionary ") != std::string::npos;
+            const bool lost = c.console.find("could not write outputfile ") != std::string::npos;
+            EXPECT_TRUE(unasked || lost) << c.console;
+            if (!lost) {
+                EXPECT_TRUE(within(whole.report, c.report)) << c.report;
+            }
+        }
+        if (!fired) break;
+    }
+}

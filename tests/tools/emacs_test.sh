@@ -8,7 +8,7 @@ cp paper.tex "my paper.tex"
 sed 's/^paper.tex|/my paper.tex|/' "$src/tests/tools/fixture/jumps" >jumps-with-blank
 for entries in together alone; do
   emacs --batch -Q -l "$src/editors/spelvane.el" -l "$src/tests/tools/jumps.el" \
-        "Spelvane -c -f -n 'my paper.tex' english.twl" "jumps-$entries" "$entries" \
+        "Spelvane -c -f -n -s 'my paper.tex' english.twl" "jumps-$entries" "$entries" \
         </dev/null >emacs.log 2>&1 || { cat emacs.log; fail "emacs failed"; }
   expect_file "jumps-$entries" jumps-with-blank
 done

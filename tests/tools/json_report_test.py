@@ -2,7 +2,7 @@
 """The JSON Lines report (-j) of a realistic document, read as a tool reads it: standard output
 holds the report alone, one object a line, and the console texts are on standard error; every
 object is valid under docs/report.schema.json (jsonschema); the objects are the lines of the
-text form (-f) in their order; the character column is the one that Python's own UTF-8
+text form (-f) in their order, suggestions (-s) included; the character column is the one that Python's own UTF-8
 decoder counts; all four kinds are there. Skipped without the jsonschema module.
 Arguments: the build tree's Spelvane, the source tree, a work folder."""
 import json
@@ -31,8 +31,8 @@ def run(*options):
                            "words.twl"], cwd=work, env=env, capture_output=True)
 
 
-json_run = run("-j", "-e")
-text_run = run("-f", "-e")
+json_run = run("-j", "-e", "-s")
+text_run = run("-f", "-e", "-s")
 assert json_run.returncode == 2 and text_run.returncode == 2, (json_run, text_run)
 assert json_run.stderr.startswith(b"This is Spelvane "), json_run.stderr
 assert b"start parsing...\n" in json_run.stderr, json_run.stderr
@@ -53,6 +53,8 @@ for obj, text_line in zip(objects, text_lines):
     errors = [e.message for e in validator.iter_errors(obj)]
     assert not errors, (obj, errors)
     expected = "%s:%d:%d:%s" % (obj["file"], obj["line"], obj["column"], obj["message"])
+    if obj["suggestions"]:
+        expected += " -> " + ", ".join(obj["suggestions"])
     # The text form holds the bytes of the command line and the text as they are.
     assert expected.encode("utf-8") == text_line or expected.encode("latin-1") == text_line, (
         expected, text_line)
@@ -61,5 +63,6 @@ for obj, text_line in zip(objects, text_lines):
     assert obj["char_column"] == characters, (obj, characters)
     kinds.add(obj["kind"])
 assert kinds == {"unknown_word", "punctuation", "capital", "scanner"}, kinds
+assert any(o["suggestions"] for o in objects), "no suggestions"
 assert any(o["char_column"] != o["column"] for o in objects), "no line beyond ASCII"
 print("json report: %d objects valid and equal to the text form" % len(objects))

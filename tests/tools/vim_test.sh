@@ -10,7 +10,7 @@ vim -N -u NONE -i NONE -Es \
     -c "source $src/tests/tools/quickfix.vim" \
     -c 'edit paper.tex' -c 'cfile report' -c 'call WriteJumps("default-efm")' \
     -c 'edit my\ paper.tex' -c "source $src/editors/spelvane.vim" \
-    -c 'make english.twl' -c 'call WriteJumps("recipe")' \
+    -c 'make -s english.twl' -c 'call WriteJumps("recipe")' \
     -c 'qa!' </dev/null >vim.log 2>&1 || { cat vim.log; fail "vim failed"; }
 expect_file default-efm "$src/tests/tools/fixture/jumps"
 sed 's/^paper.tex|/my paper.tex|/' "$src/tests/tools/fixture/jumps" >jumps-with-blank

@@ -44,11 +44,11 @@ for line in run.stdout.splitlines():
     found.append((m.group(pattern["file"]), int(m.group(pattern["line"])),
                   int(m.group(pattern["column"])), m.group(pattern["message"])))
 want = [
-    ("my paper.tex", 3, 6, "tezt"),
+    ("my paper.tex", 3, 6, "tezt -> text, this"),  # -s: the suggestions stay in the message
     ("my paper.tex", 4, 1, "capital letter expected after presumed end of sentence"),
     ("my paper.tex", 4, 34, "extra space before ,"),
     ("my paper.tex", 4, 35, "missing space after ,"),
-    ("my paper.tex", 5, 7, "tezt"),
+    ("my paper.tex", 5, 7, "tezt -> text, this"),
 ]
 if found != want:
     sys.exit(f"FAILED: the problem matcher found\n{found}\ninstead of\n{want}\nin\n{run.stdout}")

@@ -1,8 +1,8 @@
 # Runs the counting build of the checker (TRAIN) on the training texts beside this file, as
 # authors run it: a first check that collects every word, the list image of what it
-# collected, checks with the image and with the word list, and a merge. The counts that the
-# runs leave in DIR/counted are then named as the objects of USED_OBJECTS look for them, in
-# DIR/use; DIR/profile.stamp is written last.
+# collected, checks with the image and with the word list, a merge, and suggestions. The
+# counts that the runs leave in DIR/counted are then named as the objects of USED_OBJECTS look
+# for them, in DIR/use; DIR/profile.stamp is written last.
 foreach(v TRAIN DIR SOURCE_DIR USED_OBJECTS)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "train.cmake: ${v} is not set")
@@ -42,6 +42,9 @@ foreach(pair english:Spelvane.inf german:german.inf)
   train(-c -n -u -P -C -i ${info} -o ${name}.out ${name}.tex ${name}.svi)
 endforeach()
 train(-m -l merged.twl english.twl german.twl)
+# Suggestions (-s) for the English text's words, of which the German list knows few.
+file(COPY_FILE ${TRAINING_DIR}/english.tex ${work}/once.tex)
+train(-c -n -s -i ${SOURCE_DIR}/data/Spelvane.inf -o once.out once.tex german.twl)
 
 # A count file is named after its object: the path with every / made a #.
 string(REPLACE "/" "#" used ${USED_OBJECTS})
@@ -55,6 +58,9 @@ endforeach()
 # The message table is a library of its own, shared with Jobforge, and compiled without counts.
 file(GLOB sources ${SOURCE_DIR}/checker/*.cpp)
 list(FILTER sources EXCLUDE REGEX "/(main|messages)\\.cpp$")
+# The project module is not called by the checker yet: its objects are not linked into the
+# counting build, so they leave no counts. Once the scanner calls it, this line can go.
+list(FILTER sources EXCLUDE REGEX "/project[a-z_]*\\.cpp$")
 foreach(source ${sources})
   get_filename_component(name ${source} NAME)
   if(NOT EXISTS "${DIR}/use/${used}#${name}.gcda")
