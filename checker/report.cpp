@@ -99,13 +99,14 @@ bool line_before(std::int64_t line, std::int64_t column, std::string& before) {
         before.clear();
         const auto length = static_cast<std::uint64_t>(column - 1);
         while (before.size() < length) {
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - before.size()));
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(chunk.size(), length - before.size()));
             const std::size_t n = std::fread(chunk.data(), 1, want, t.text);
             const void* end = std::memchr(chunk.data(), '\n', n);
             const std::size_t keep =
-                end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - chunk.data())
-                               : n;
+                end != nullptr
+                    ? static_cast<std::size_t>(static_cast<const char*>(end) - chunk.data())
+                    : n;
             before.append(chunk.data(), keep);
             if (end != nullptr || n < want) return std::ferror(t.text) == 0;
         }
@@ -273,7 +274,9 @@ void put_json_string(std::FILE* stream, std::string_view bytes) {
     std::fputc('"', stream);
 }
 
-void put_ascii(std::FILE* stream, const char* text) { write_bytes(text, std::strlen(text), stream); }
+void put_ascii(std::FILE* stream, const char* text) {
+    write_bytes(text, std::strlen(text), stream);
+}
 
 // Writes one report line as its JSON object; `word` is null for a message about no word.
 void put_json(std::FILE* stream, std::int64_t line, std::int64_t column, Classified c,

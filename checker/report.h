@@ -4,8 +4,8 @@
 // and counts the lines written (-e).
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 

@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "driver.h"
 #include "fuzz_util.h"
@@ -156,8 +155,13 @@ bool ends_with_info_file_message(std::string_view console) {
 void check_json(const std::string& info_name, const std::string& text_name,
                 const std::vector<ReportLine>& text_form) {
     const std::string report_name = fuzz::path("text.jsonl");
-    spelvane::Run run{spelvane::library_create(spelvane::list_block_size), info_name,
-                      text_name.c_str(), report_name.c_str(), fuzz::path("text.twl"), nullptr, {}};
+    spelvane::Run run{spelvane::library_create(spelvane::list_block_size),
+                      info_name,
+                      text_name.c_str(),
+                      report_name.c_str(),
+                      fuzz::path("text.twl"),
+                      nullptr,
+                      {}};
     for (const char* known : {"the", "a", "ist", "und", "\\\"a@"})
         spelvane::library_enter_entry(run.main_list, known, 1);
     spelvane::Options options = spelvane::default_options;
@@ -186,8 +190,8 @@ void check_json(const std::string& info_name, const std::string& text_name,
         bool utf8 = true;
         for (std::size_t i = 0; i < r.message.size();) {
             char32_t code = 0;
-            const std::size_t n = spelvane::letters_decode_utf8(
-                std::string_view(r.message).substr(i), code);
+            const std::size_t n =
+                spelvane::letters_decode_utf8(std::string_view(r.message).substr(i), code);
             if (static_cast<unsigned char>(r.message[i]) < 0x80) {
                 ++i;
             } else if (n > 0) {

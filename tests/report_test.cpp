@@ -112,7 +112,9 @@ std::string json_of(const std::string& text, Write write) {
     return out;
 }
 
-std::string object(const char* rest) { return std::string("{\"file\":\"paper.tex\",") + rest + "}\n"; }
+std::string object(const char* rest) {
+    return std::string("{\"file\":\"paper.tex\",") + rest + "}\n";
+}
 
 }  // namespace
 
@@ -132,17 +134,28 @@ TEST(ReportJson, EachMessageOfTheTextFormHasItsKindAndCode) {
         report_message(f, 1, 6, Message::unclosed_math);
     });
     const std::string expected =
-        object(R"("line":1,"column":5,"char_column":5,"kind":"unknown_word","code":"unknown_word","word":"tezt","message":"tezt","suggestions":[])") +
-        object(R"("line":1,"column":9,"char_column":9,"kind":"punctuation","code":"missing_space","word":null,"message":"missing space after ,","suggestions":[])") +
-        object(R"("line":1,"column":13,"char_column":13,"kind":"punctuation","code":"extra_space","word":null,"message":"extra space before .","suggestions":[])") +
-        object(R"("line":1,"column":1,"char_column":1,"kind":"capital","code":"capital_expected","word":null,"message":"capital letter expected after presumed end of sentence","suggestions":[])") +
-        object(R"("line":1,"column":1,"char_column":1,"kind":"scanner","code":"stack_underflow","word":null,"message":"stack underflow","suggestions":[])") +
-        object(R"("line":1,"column":2,"char_column":2,"kind":"unknown_word","code":"unknown_word","word":"stack","message":"stack","suggestions":[])") +
-        object(R"("line":1,"column":3,"char_column":3,"kind":"scanner","code":"word_overflow","word":null,"message":"wortoverflow","suggestions":[])") +
-        object(R"("line":0,"column":0,"char_column":0,"kind":"scanner","code":"unknown_parameter","word":null,"message":"active  ~ with unknown parameter x","suggestions":[])") +
-        object(R"("line":1,"column":4,"char_column":4,"kind":"scanner","code":"unclosed_environment","word":null,"message":"unclosed environment verbatim*","suggestions":[])") +
-        object(R"("line":1,"column":5,"char_column":5,"kind":"scanner","code":"unclosed_argument","word":null,"message":"unclosed argument of \\ref","suggestions":[])") +
-        object(R"("line":1,"column":6,"char_column":6,"kind":"scanner","code":"unclosed_math","word":null,"message":"unclosed math","suggestions":[])");
+        object(
+            R"("line":1,"column":5,"char_column":5,"kind":"unknown_word","code":"unknown_word","word":"tezt","message":"tezt","suggestions":[])") +
+        object(
+            R"("line":1,"column":9,"char_column":9,"kind":"punctuation","code":"missing_space","word":null,"message":"missing space after ,","suggestions":[])") +
+        object(
+            R"("line":1,"column":13,"char_column":13,"kind":"punctuation","code":"extra_space","word":null,"message":"extra space before .","suggestions":[])") +
+        object(
+            R"("line":1,"column":1,"char_column":1,"kind":"capital","code":"capital_expected","word":null,"message":"capital letter expected after presumed end of sentence","suggestions":[])") +
+        object(
+            R"("line":1,"column":1,"char_column":1,"kind":"scanner","code":"stack_underflow","word":null,"message":"stack underflow","suggestions":[])") +
+        object(
+            R"("line":1,"column":2,"char_column":2,"kind":"unknown_word","code":"unknown_word","word":"stack","message":"stack","suggestions":[])") +
+        object(
+            R"("line":1,"column":3,"char_column":3,"kind":"scanner","code":"word_overflow","word":null,"message":"wortoverflow","suggestions":[])") +
+        object(
+            R"("line":0,"column":0,"char_column":0,"kind":"scanner","code":"unknown_parameter","word":null,"message":"active  ~ with unknown parameter x","suggestions":[])") +
+        object(
+            R"("line":1,"column":4,"char_column":4,"kind":"scanner","code":"unclosed_environment","word":null,"message":"unclosed environment verbatim*","suggestions":[])") +
+        object(
+            R"("line":1,"column":5,"char_column":5,"kind":"scanner","code":"unclosed_argument","word":null,"message":"unclosed argument of \\ref","suggestions":[])") +
+        object(
+            R"("line":1,"column":6,"char_column":6,"kind":"scanner","code":"unclosed_math","word":null,"message":"unclosed math","suggestions":[])");
     EXPECT_EQ(out, expected);
 }
 
@@ -153,11 +166,12 @@ TEST(ReportJson, StringsAreValidJsonAndUtf8WhateverTheBytes) {
     };
     const Case cases[] = {
         {"m\\\"a@dchen", R"("m\\\"a@dchen")"},
-        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},             // valid UTF-8 stays as it is
-        {"gr\xfcn", R"("gr\u00fcn")"},                   // a Latin-1 byte is its character
-        {"a\xc3", R"("a\u00c3")"},                       // a sequence cut short
-        {"\xed\xa0\x80", R"("\u00ed\u00a0\u0080")"},     // a surrogate is no character
-        {"t\tx\x01\x1f\x7f", R"("t\u0009x\u0001\u001f)" "\x7f\""},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},           // valid UTF-8 stays as it is
+        {"gr\xfcn", R"("gr\u00fcn")"},                // a Latin-1 byte is its character
+        {"a\xc3", R"("a\u00c3")"},                    // a sequence cut short
+        {"\xed\xa0\x80", R"("\u00ed\u00a0\u0080")"},  // a surrogate is no character
+        {"t\tx\x01\x1f\x7f", R"("t\u0009x\u0001\u001f)"
+                             "\x7f\""},
         {"", R"("")"},
     };
     for (const Case& c : cases) {
@@ -165,7 +179,8 @@ TEST(ReportJson, StringsAreValidJsonAndUtf8WhateverTheBytes) {
         const std::string out =
             json_of("x\n", [&c](std::FILE* f) { report_word(f, 1, 1, c.word.c_str()); });
         const std::string expected = object(
-            (std::string(R"("line":1,"column":1,"char_column":1,"kind":"unknown_word","code":"unknown_word","word":)") +
+            (std::string(
+                 R"("line":1,"column":1,"char_column":1,"kind":"unknown_word","code":"unknown_word","word":)") +
              c.json + ",\"message\":" + c.json + ",\"suggestions\":[]")
                 .c_str());
         EXPECT_EQ(out, expected);
@@ -180,9 +195,9 @@ TEST(ReportJson, TheCharacterColumnCountsTheLinesCharactersInAnyOrderOfLines) {
         const char* char_column;
     };
     const Case cases[] = {
-        {2, 1, "1"},   {2, 2, "2"},    {2, 4, "3"},  {2, 7, "4"},  {2, 11, "5"},
-        {2, 12, "6"},  {2, 14, "8"},   {1, 3, "3"},  {3, 4, "4"},  {3, 9, "9"},
-        {1, 0, "0"},   {4, 1, "null"}, {0, 1, "null"}, {2, 5, "4"},
+        {2, 1, "1"},  {2, 2, "2"},    {2, 4, "3"},    {2, 7, "4"}, {2, 11, "5"},
+        {2, 12, "6"}, {2, 14, "8"},   {1, 3, "3"},    {3, 4, "4"}, {3, 9, "9"},
+        {1, 0, "0"},  {4, 1, "null"}, {0, 1, "null"}, {2, 5, "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.column));
@@ -214,11 +229,12 @@ TEST(ReportJson, ATextThatIsNoRegularFileHasNoCharacterColumns) {
     report_word(f, 1, 3, "w");
     report_json(nullptr);
     report_word(f, 1, 3, "w");
-    EXPECT_EQ(test_util::contents_of(f),
-              R"({"file":"/dev/null","line":1,"column":3,"char_column":null,"kind":"unknown_word","code":"unknown_word","word":"w","message":"w","suggestions":[]})"
-              "\n"
-              R"({"file":"no such directory/paper.tex","line":1,"column":3,"char_column":null,"kind":"unknown_word","code":"unknown_word","word":"w","message":"w","suggestions":[]})"
-              "\n1:3:w\n");
+    EXPECT_EQ(
+        test_util::contents_of(f),
+        R"({"file":"/dev/null","line":1,"column":3,"char_column":null,"kind":"unknown_word","code":"unknown_word","word":"w","message":"w","suggestions":[]})"
+        "\n"
+        R"({"file":"no such directory/paper.tex","line":1,"column":3,"char_column":null,"kind":"unknown_word","code":"unknown_word","word":"w","message":"w","suggestions":[]})"
+        "\n1:3:w\n");
     EXPECT_EQ(report_count(), 3);
     std::fclose(f);
 }
@@ -230,11 +246,14 @@ TEST(ReportJson, SuggestionsFillTheArrayAndLongMessagesStayWhole) {
         report_word_suggested(f, 1, 1, "teh", suggestions, 3);
         report_line(f, 1, 2, "unclosed argument of %s", long_name.c_str());
     });
-    EXPECT_EQ(out,
-              object(R"("line":1,"column":1,"char_column":1,"kind":"unknown_word","code":"unknown_word","word":"teh","message":"teh","suggestions":["the","tea","m\\\"a@dchen"])") +
-                  object((R"("line":1,"column":2,"char_column":2,"kind":"scanner","code":"unclosed_argument","word":null,"message":"unclosed argument of \\)" +
-                          std::string(700, 'x') + R"(","suggestions":[])")
-                             .c_str()));
+    EXPECT_EQ(
+        out,
+        object(
+            R"("line":1,"column":1,"char_column":1,"kind":"unknown_word","code":"unknown_word","word":"teh","message":"teh","suggestions":["the","tea","m\\\"a@dchen"])") +
+            object(
+                (R"("line":1,"column":2,"char_column":2,"kind":"scanner","code":"unclosed_argument","word":null,"message":"unclosed argument of \\)" +
+                 std::string(700, 'x') + R"(","suggestions":[])")
+                    .c_str()));
 }
 
 TEST(ReportJson, CharacterColumnOfTheBytesBeforeTheColumn) {
@@ -246,10 +265,10 @@ TEST(ReportJson, CharacterColumnOfTheBytesBeforeTheColumn) {
         {"", 1, 1},
         {"abc", 4, 4},
         {"\xc3\xa4\xc3\xb6", 5, 3},
-        {"\xc3\xa4", 10, 9},           // the line ends before the column: each byte counts one
-        {"\xe4\xf6", 3, 3},            // Latin-1
-        {"\xc3", 2, 2},                // a sequence cut short is one byte each
-        {"\xc3\xa4\xc3\xb6", 3, 2},    // bytes beyond the column do not count
+        {"\xc3\xa4", 10, 9},         // the line ends before the column: each byte counts one
+        {"\xe4\xf6", 3, 3},          // Latin-1
+        {"\xc3", 2, 2},              // a sequence cut short is one byte each
+        {"\xc3\xa4\xc3\xb6", 3, 2},  // bytes beyond the column do not count
         {"abc", 0, 0},
         {"abc", -4, 0},
     };
