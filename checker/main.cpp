@@ -1,7 +1,10 @@
 // The checker's entry: the banner, the usage text, the scan of the command line with the word
 // lists named there, the installed share directory, and the choice of the run.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,9 +15,77 @@
 namespace spelvane {
 namespace {
 
-// The usage text stays byte for byte as it is, "supress" included; the later options -f and
-// -e are told in the manual page only.
+// The usage text stays byte for byte as it is, "supress" included; the later options are
+// told by --help and the manual page.
 void print_help() { say(Message::usage); }
+
+// The two options that are whole words, asked for before anything else: only where an option
+// may stand, so that a name after -i, -l, -o or -d stays a name; the first one counts.
+enum class WordOption { none, help, version };
+
+WordOption word_option(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-') continue;
+        if (std::strcmp(argv[i], "--help") == 0) return WordOption::help;
+        if (std::strcmp(argv[i], "--version") == 0) return WordOption::version;
+        switch (argv[i][1]) {
+            case 'i':
+            case 'l':
+            case 'o':
+            case 'd': ++i; break;
+            default: break;
+        }
+    }
+    return WordOption::none;
+}
+
+// A check run with -j and no report file, decided before the banner: its report is all that
+// standard output carries.
+bool json_on_standard_output(int argc, char** argv) {
+    bool json = false;
+    bool checking = false;
+    bool other_mode = false;
+    bool report_file = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-') continue;
+        switch (argv[i][1]) {
+            case 'o':
+                if (i + 1 < argc) report_file = true;
+                ++i;
+                break;
+            case 'i':
+            case 'l':
+            case 'd': ++i; break;
+            case 'j': json = true; break;
+            case 'c': checking = true; break;
+            case 'm':
+            case 'b': other_mode = true; break;
+            default: break;
+        }
+    }
+    return json && checking && !other_mode && !report_file;
+}
+
+// The report's own stream on standard output, whose descriptor then leads to the error stream,
+// so that every console text goes there; null, with both left on standard output, where the
+// descriptors cannot be had.
+std::FILE* report_on_its_own() {
+    const int fd = ::dup(STDOUT_FILENO);
+    if (fd < 0) return nullptr;
+    std::FILE* report = ::fdopen(fd, "w");
+    if (report == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fclose(report);
+        return nullptr;
+    }
+    // Unbuffered, as the error stream is: the console texts and the messages of the error
+    // stream keep their order.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return report;
+}
 
 // The text file name with everything from its last '.' on replaced by ".twl"; a name without
 // a '.' gets ".twl" appended.
@@ -165,6 +236,7 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 case 'f': options.file_names = true; break;
                 case 'e': options.report_status = true; break;
                 case 's': options.suggesting = true; break;
+                case 'j': options.json = true; break;
                 case 'u': break;  // taken before the scan: see list_reading
                 default: return refuse_command_line(run, Message::invalid_option);
             }
@@ -213,6 +285,19 @@ int main(int argc, char** argv) {
         run.share = files_join(bin, SPELVANE_SHARE_FROM_BIN);
     }
 #endif
+    switch (word_option(argc, argv)) {
+        case WordOption::help: say(Message::help); return Status::success;
+        case WordOption::version: say(Message::version, SPELVANE_VERSION); return Status::success;
+        case WordOption::none: break;
+    }
+    if (argc > 2 && json_on_standard_output(argc, argv)) run.report_stream = report_on_its_own();
+    // Closed after the run, which has flushed it and said whether that failed.
+    struct CloseReport {
+        std::FILE* f;
+        ~CloseReport() {
+            if (f != nullptr) std::fclose(f);
+        }
+    } close_report{run.report_stream};
     say(Message::banner, SPELVANE_VERSION);
     if (argc <= 2) {
         print_help();
