@@ -24,6 +24,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 
 install(TARGETS Spelvane_installed Jobforge RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
+# The maintainer of the Debian package, whom its changelog names too: set before the changelog
+# is written, so that a first configure gives the same file as a second one.
+set(SPELVANE_MAINTAINER "Spelvane maintainers <maintainers@spelvane.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+
 # The manual pages and the changelog are installed compressed, without a name or time stamp in
 # the gzip header, so that two builds give the same bytes.
 set(SPELVANE_DOC_BUILD "${PROJECT_BINARY_DIR}/doc")
@@ -96,8 +101,6 @@ cmake_language(DEFER CALL spelvane_install_data)
 
 # cpack -G DEB in the build tree makes spelvane_<version>_<arch>.deb; dpkg-shlibdeps (dpkg-dev)
 # computes its Depends.
-set(SPELVANE_MAINTAINER "Spelvane maintainers <maintainers@spelvane.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME spelvane)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spelling and orthography checker for TeX and LaTeX")
