@@ -145,15 +145,16 @@ TEST(ReportJson, EachMessageOfTheTextFormHasItsKindAndCode) {
     const std::string text = "Ein Tezt,mit .\n";
     const std::string out = json_of(text, [](Report& r, std::FILE* f) {
         report_word(r, f, 1, 5, "tezt");
-        report_line(r, f, 1, 9, "missing space after %c", ',');
-        report_line(r, f, 1, 13, "extra space before %c", '.');
-        report_line(r, f, 1, 1, "capital letter expected after presumed end of sentence");
-        report_line(r, f, 1, 1, "%s", "stack underflow");
+        // The formats as the scanner passes them: the table's texts.
+        report_line(r, f, 1, 9, message_text(Message::missing_space), ',');
+        report_line(r, f, 1, 13, message_text(Message::extra_space), '.');
+        report_message(r, f, 1, 1, Message::capital_expected);
+        report_line(r, f, 1, 1, "%s", message_text(Message::stack_underflow));
         report_line(r, f, 1, 2, "%s", "stack");
-        report_line(r, f, 1, 3, "wortoverflow");
-        report_line(r, f, 0, 0, "active  %c with unknown parameter %c", '~', 'x');
-        report_line(r, f, 1, 4, "unclosed environment %s%s", "verbatim", "*");
-        report_line(r, f, 1, 5, "unclosed argument of %s", "\\ref");
+        report_message(r, f, 1, 3, Message::word_overflow);
+        report_line(r, f, 0, 0, message_text(Message::unknown_parameter), '~', 'x');
+        report_line(r, f, 1, 4, message_text(Message::unclosed_environment), "verbatim", "*");
+        report_line(r, f, 1, 5, message_text(Message::unclosed_argument), "\\ref");
         report_message(r, f, 1, 6, Message::unclosed_math);
     });
     const std::string expected =
@@ -268,7 +269,7 @@ TEST(ReportJson, SuggestionsFillTheArrayAndLongMessagesStayWhole) {
     const std::string out = json_of("ab\n", [&long_name](Report& r, std::FILE* f) {
         const char* const suggestions[] = {"the", "tea", "m\\\"a@dchen"};
         report_word_suggested(r, f, 1, 1, "teh", suggestions, 3);
-        report_line(r, f, 1, 2, "unclosed argument of %s", long_name.c_str());
+        report_line(r, f, 1, 2, message_text(Message::unclosed_argument), long_name.c_str());
     });
     EXPECT_EQ(
         out,
