@@ -19,51 +19,55 @@ namespace {
 // told by --help and the manual page.
 void print_help() { say(Message::usage); }
 
-// The two options that are whole words, asked for before anything else: only where an option
-// may stand, so that a name after -i, -l, -o or -d stays a name; the first one counts.
+// The two options that are whole words, asked for before anything else; the first one counts.
 enum class WordOption { none, help, version };
 
-WordOption word_option(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-') continue;
-        if (std::strcmp(argv[i], "--help") == 0) return WordOption::help;
-        if (std::strcmp(argv[i], "--version") == 0) return WordOption::version;
-        switch (argv[i][1]) {
-            case 'i':
-            case 'l':
-            case 'o':
-            case 'd': ++i; break;
-            default: break;
-        }
-    }
-    return WordOption::none;
-}
+// What the command line asks for that must be known before its scan from left to right (the
+// switches may follow the names). Only where an option may stand: the options that take the
+// next argument skip it, as the scan does, so that a name after -i, -l, -o or -d stays a name.
+struct Foreseen {
+    WordOption word_option;
+    bool checking;     // -c
+    bool merging;      // -m
+    bool making;       // -b
+    bool using_image;  // -u
+    bool histogram;    // -h
+    bool json;         // -j
+    bool report_file;  // -o with a name
+};
 
-// A check run with -j and no report file, decided before the banner: its report is all that
-// standard output carries.
-bool json_on_standard_output(int argc, char** argv) {
-    bool json = false;
-    bool checking = false;
-    bool other_mode = false;
-    bool report_file = false;
+Foreseen foresee(int argc, char** argv) {
+    Foreseen f{};
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] != '-') continue;
+        if (f.word_option == WordOption::none) {
+            if (std::strcmp(argv[i], "--help") == 0) f.word_option = WordOption::help;
+            if (std::strcmp(argv[i], "--version") == 0) f.word_option = WordOption::version;
+        }
         switch (argv[i][1]) {
             case 'o':
-                if (i + 1 < argc) report_file = true;
+                if (i + 1 < argc) f.report_file = true;
                 ++i;
                 break;
             case 'i':
             case 'l':
             case 'd': ++i; break;
-            case 'j': json = true; break;
-            case 'c': checking = true; break;
-            case 'm':
-            case 'b': other_mode = true; break;
+            case 'c': f.checking = true; break;
+            case 'm': f.merging = true; break;
+            case 'b': f.making = true; break;
+            case 'u': f.using_image = true; break;
+            case 'h': f.histogram = true; break;
+            case 'j': f.json = true; break;
             default: break;
         }
     }
-    return json && checking && !other_mode && !report_file;
+    return f;
+}
+
+// A check run with -j and no report file, decided before the banner: its report is all that
+// standard output carries.
+bool json_on_standard_output(const Foreseen& f) {
+    return f.json && f.checking && !f.merging && !f.making && !f.report_file;
 }
 
 // The report's own stream on standard output, whose descriptor then leads to the error stream,
@@ -96,34 +100,15 @@ std::string derived_name(const char* text_name) {
     return name + ".twl";
 }
 
-// How the scan reads the word lists, decided before the first is read: the switches may
-// follow the lists. The options that take the next argument skip it, as the scan does.
+// How the scan reads the word lists, decided before the first is read.
 struct ListReading {
     bool images;      // a list may be a list image: -u or -b, not -m
     bool keep_image;  // a lone image is asked where it lies: only a check run without -h
 };
 
-ListReading list_reading(int argc, char** argv) {
-    bool use = false;
-    bool make = false;
-    bool merging = false;
-    bool histogram = false;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-') continue;
-        switch (argv[i][1]) {
-            case 'i':
-            case 'l':
-            case 'o':
-            case 'd': ++i; break;
-            case 'u': use = true; break;
-            case 'b': make = true; break;
-            case 'm': merging = true; break;
-            case 'h': histogram = true; break;
-            default: break;
-        }
-    }
-    const bool images = (use || make) && !merging;
-    return {images, images && !make && !histogram};
+ListReading list_reading(const Foreseen& f) {
+    const bool images = (f.using_image || f.making) && !f.merging;
+    return {images, images && !f.making && !f.histogram};
 }
 
 // A list image named where a word list may be: the run's only list so far stays where it
@@ -195,7 +180,7 @@ int refuse_command_line(Run& run, Message message) {
 int scan_arguments(Options& options, Run& run, int argc, char** argv) {
     bool mode_seen = false;
     bool list_named = false;  // an -l or the derived name has been set
-    const ListReading reading = list_reading(argc, argv);
+    const ListReading reading = list_reading(foresee(argc, argv));
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] == '-') {
@@ -237,7 +222,7 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 case 'e': options.report_status = true; break;
                 case 's': options.suggesting = true; break;
                 case 'j': options.json = true; break;
-                case 'u': break;  // taken before the scan: see list_reading
+                case 'u': break;  // taken before the scan: see foresee
                 default: return refuse_command_line(run, Message::invalid_option);
             }
         } else if (run.text_name == nullptr) {
@@ -285,12 +270,13 @@ int main(int argc, char** argv) {
         run.share = files_join(bin, SPELVANE_SHARE_FROM_BIN);
     }
 #endif
-    switch (word_option(argc, argv)) {
+    const Foreseen foreseen = foresee(argc, argv);
+    switch (foreseen.word_option) {
         case WordOption::help: say(Message::help); return Status::success;
         case WordOption::version: say(Message::version, SPELVANE_VERSION); return Status::success;
         case WordOption::none: break;
     }
-    if (argc > 2 && json_on_standard_output(argc, argv)) run.report_stream = report_on_its_own();
+    if (argc > 2 && json_on_standard_output(foreseen)) run.report_stream = report_on_its_own();
     // Closed after the run, which has flushed it and said whether that failed.
     struct CloseReport {
         std::FILE* f;
