@@ -62,6 +62,7 @@ Step read_command(Scanner& s) {
     const char* name = command_name.data();
     const CommandClass command = known_command(s, name, length);
     if (command.no_capital) *s.sentence_flag = 0;
+    if (s.latex.on) latex_command_starts(s, command);
     switch (command.kind) {
         case CommandKind::begin:
             s.environment_line = s.escape_line;
@@ -185,6 +186,7 @@ Step run_begin_mode(Scanner& s) {
     if (library_find_entry(s.skipped_env, s.environment_name.data()) != 0) {
         s.environment_starred = s.actualtoken.character == '*';
         replace(s, Mode::skipped_env_mode);
+        if (s.latex.on && latex_delimits_environments(s)) return latex_end_word_at_environment(s);
         return Step::again;
     }
     const bool starred = s.actualtoken.character == '*';
@@ -193,6 +195,7 @@ Step run_begin_mode(Scanner& s) {
     pop(s);
     if (s.latex.on) {
         if (Step step{}; latex_environment_arguments(s, starred, &step)) return step;
+        if (latex_delimits_environments(s)) return latex_end_word_at_environment(s);
     }
     return Step::again;
 }
@@ -237,6 +240,7 @@ Step run_end_mode(Scanner& s) {
         }
     }
     consume(s);
+    if (s.latex.on && latex_delimits_environments(s)) return latex_end_word_at_environment(s);
     return Step::again;
 }
 
@@ -256,6 +260,7 @@ Step run_active_mode(Scanner& s) {
     const Expansion* expansion = (*table)[parameter];
     consume(s);
     if (expansion == nullptr) {
+        if (s.latex.on && s.latex.switched_off) return Step::again;
         // The message text stays byte for byte as it is, with its two blanks.
         report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
                     "active  %c with unknown parameter %c", active, parameter);

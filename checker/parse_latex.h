@@ -15,6 +15,8 @@
 
 namespace spelvane {
 
+struct CommandClass;
+
 // A command or environment whose arguments are read by argument_mode.
 struct ArgumentCommand {
     const char* letters;  // one letter an argument: p P o O v s S
@@ -104,6 +106,13 @@ struct LatexState {
     bool report_unclosed_environments;
     bool skip_key_arguments;      // arguments of unknown commands that look like keys
     bool single_letter_capitals;  // a word of one letter still begins its sentence
+    bool skip_links;              // URLs and e-mail addresses in the text are passed over
+    bool off_on_comments;         // "% spelvane: off" and "% spelvane: on" switch the check
+    bool lenient_command_start;   // no capital is asked after a command or math that begins
+                                  // a sentence
+    bool first_column;            // a word's column is that of its first byte
+    bool final_word_checked;      // a word that ends the text is handed out
+    bool skip_uppercase;          // all-capitals words of two to six letters are passed over
     CharacterSet closing_members;
     CharacterSet inner_letter_members;
     CharacterSet spaced_members;      // count as a blank after a mark, besides the blank itself
@@ -133,6 +142,10 @@ struct LatexState {
     AbbreviationAnswer last_answer;
     std::array<char, 2> short_verb_name;  // a verbatim run's name is its character
     ArgumentCommand short_verb;
+    // Between "% spelvane: off" and "% spelvane: on": no word goes out and no mark is
+    // checked; the punctuation switch as it was at the "off".
+    bool switched_off;
+    int punctuation_before_off;
 };
 
 // The layer's keywords, applied by the info file reader.
@@ -155,7 +168,13 @@ enum class LatexKeyword {
     unknown_arguments,
     single_letter_words,
     skipped_between,
-    spaced_marks
+    spaced_marks,
+    skip_links,
+    off_on_comments,
+    capital_after_command,
+    word_column,
+    final_word,
+    uppercase_words
 };
 // The keyword of that name, or false.
 bool latex_keyword_of(std::string_view word, LatexKeyword* keyword);
@@ -229,6 +248,25 @@ bool latex_leads_a_word(Scanner& s);
 bool latex_spaced_after_mark(Scanner& s, std::int64_t* column);
 // A blank before the mark that is no extra space.
 bool latex_pardons_extra_space(Scanner& s);
+
+// The shapes of text and the switches of parse_latex_text.cpp.
+// Text mode, a letter at the start of a word: a URL or an e-mail address that begins there is
+// passed over whole; true when one was.
+bool latex_passes_link(Scanner& s);
+// Comment mode, at the comment character: "% spelvane: off" and "% spelvane: on".
+void latex_comment_switch(Scanner& s);
+// A control word of that class, or math, where no letter of a word stands before it: after a
+// sentence end, the word that follows is no sentence start to test.
+void latex_command_starts(Scanner& s, const CommandClass& command);
+void latex_math_starts(Scanner& s);
+// With unknown_commands delimit the escape of "begin" and "end" ends the word before it.
+bool latex_delimits_environments(const Scanner& s);
+Step latex_end_word_at_environment(Scanner& s);
+// At the end of the text: the word being built goes out, when final_word is checked.
+bool latex_final_word(Scanner& s);
+// A word about to go out: true when it is dropped (switched off, or an all-capitals word to
+// pass over); otherwise its column as word_column says.
+bool latex_drops_word(Scanner& s);
 
 // The abbreviations (parse_abbreviations.cpp): the index of their marks, made when the info
 // file has been read, and the answer kept for the mark asked last, forgotten for a new text.

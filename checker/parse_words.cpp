@@ -42,7 +42,16 @@ Step end_word_at_blank(Scanner& s) {
 
 // Ordinary text: letters build the word; the first non-letter decides what follows.
 Step run_text_mode(Scanner& s) {
-    if (current_is(s, Catcode::letter)) s.kolonnennummer = s.actkolnummer;
+    if (s.write_pos == word_start) {
+        s.word_column = s.actkolnummer;
+        s.letters_in_word = false;
+    }
+    if (current_is(s, Catcode::letter)) {
+        if (s.latex.on && s.latex.skip_links && s.write_pos == word_start && latex_passes_link(s))
+            return Step::again;
+        s.kolonnennummer = s.actkolnummer;
+        s.letters_in_word = true;
+    }
     while (current_is(s, Catcode::letter)) {
         if (word_is_full(s)) {  // this letter begins the next word
             terminate_word(s);
@@ -100,7 +109,9 @@ Step run_text_mode(Scanner& s) {
         case Catcode::space: return end_word_at_blank(s);
         case Catcode::active: push(s, Mode::active_mode); return Step::again;
         case Catcode::comment: push(s, Mode::comment_mode); return Step::again;
-        case Catcode::end_of_file: return Step::end_of_text;
+        case Catcode::end_of_file:
+            if (s.latex.on && latex_final_word(s)) return Step::word;
+            return Step::end_of_text;
         case Catcode::letter:
         case Catcode::ignored: return Step::again;  // handled above; never read
     }
@@ -129,8 +140,12 @@ Step run_other_mode(Scanner& s) {
 }
 
 Step run_comment_mode(Scanner& s) {
+    if (s.latex.on && s.latex.off_on_comments) latex_comment_switch(s);
     consume_to(s, Catcode::endofline, s.comment_stops);
-    if (current_is(s, Catcode::end_of_file)) return Step::end_of_text;
+    if (current_is(s, Catcode::end_of_file)) {
+        if (s.latex.on && latex_final_word(s)) return Step::word;
+        return Step::end_of_text;
+    }
     // Another character made endofline ends the comment but is no line of the text.
     if (s.actualtoken.character == newline) fold(s);
     pop(s);
@@ -195,6 +210,13 @@ bool cut_to_nothing(Scanner& s) {
     return true;
 }
 
+// A word about to go out: made of expansions alone, it stands at its first byte, as no run of
+// letters gave it a column. False when the LaTeX layer drops it.
+bool hand_out(Scanner& s) {
+    if (!s.letters_in_word) s.kolonnennummer = s.word_column;
+    return !(s.latex.on && latex_drops_word(s));
+}
+
 }  // namespace
 
 char* next_word(Scanner& s, int* new_sentence) {
@@ -221,7 +243,7 @@ char* next_word(Scanner& s, int* new_sentence) {
                     report_line(*s.report, stdout, s.zeilennummer, s.kolonnennummer,
                                 "wortoverflow");
                     s.wortbuffer[word_end] = '\0';
-                    if (cut_to_nothing(s)) continue;
+                    if (cut_to_nothing(s) || !hand_out(s)) continue;
                     return s.wortbuffer.data() + word_start;
                 }
             }
@@ -234,7 +256,7 @@ char* next_word(Scanner& s, int* new_sentence) {
         switch (dispatch(s)) {
             case Step::again: break;
             case Step::word:
-                if (cut_to_nothing(s)) break;
+                if (cut_to_nothing(s) || !hand_out(s)) break;
                 return s.wortbuffer.data() + word_start;
             case Step::end_of_text: return nullptr;
         }

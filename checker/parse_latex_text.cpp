@@ -1,0 +1,168 @@
+// The LaTeX layer's shapes of text and switches: URLs and e-mail addresses passed over, the
+// "% spelvane: off" and "on" comments, a sentence begun by a command or math, the escape of
+// "begin" and "end", the word at the end of the text, all-capitals words, the word's column.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "parse_internal.h"
+#include "project.h"
+
+namespace spelvane {
+
+namespace {
+
+// A link is looked for in this many bytes from its first one; a longer one is passed over for
+// that many, and the rest is read as text.
+constexpr std::size_t link_reach = 4096;
+// Only the first bytes of a comment line are read for a declaration.
+constexpr std::size_t declaration_reach = 256;
+// A name before "@" or ":" is looked at for this many bytes.
+constexpr std::size_t name_reach = 72;
+
+bool ascii_alnum(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A view of the reader's buffer from the byte before the current token's (when it is kept)
+// over `reach` bytes on, as far as the text goes; `at` is the current token's place in it.
+std::string_view text_from_here(Scanner& s, std::size_t reach, std::size_t& at) {
+    peek_byte(s, reach);  // reads on as far as the reach; the buffer may move
+    const std::size_t current = s.text_pos - 1;
+    const std::size_t start = current > 0 ? current - 1 : current;
+    at = current - start;
+    const std::size_t end = std::min(s.text_end, current + reach);
+    return {reinterpret_cast<const char*>(s.text_buffer.data()) + start, end - start};
+}
+
+// Whether a link may begin at the current letter: the run of name bytes from it stops at a
+// ":" or "@", or the run begins with "www.".
+bool may_be_link(Scanner& s) {
+    std::size_t i = 0;
+    int c = byte_at(s, 0);
+    while (i < name_reach && (ascii_alnum(c) || c == '.' || c == '_' || c == '-' || c == '+'))
+        c = byte_at(s, static_cast<std::ptrdiff_t>(++i));
+    if (c == ':' || c == '@') return true;
+    if (i < 5) return false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const int b = byte_at(s, static_cast<std::ptrdiff_t>(k));
+        if ((b | 0x20) != "www."[k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool latex_passes_link(Scanner& s) {
+    if (s.text_pos == 0 || !may_be_link(s)) return false;
+    std::size_t at = 0;
+    const std::string_view text = text_from_here(s, link_reach, at);
+    std::size_t length = project_link_length(text, at);
+    if (length == 0) return false;
+    // A link ends at a blank, so it holds no line end; cut at one all the same, as the columns
+    // are counted on one line.
+    if (const std::size_t line_end = text.substr(at, length).find('\n');
+        line_end != std::string_view::npos)
+        length = line_end;
+    if (length == 0) return false;
+    // A sentence that begins with a link asks no capital of the word after it.
+    if (s.latex.lenient_command_start) *s.sentence_flag = 0;
+    const std::int64_t behind = s.actkolnummer + static_cast<std::int64_t>(length);
+    while (s.actkolnummer < behind && !current_is(s, Catcode::end_of_file)) consume(s);
+    return true;
+}
+
+void latex_comment_switch(Scanner& s) {
+    // A cheap look first: the comment characters and blanks, then "spelvane:".
+    std::size_t i = 0;
+    int c = byte_at(s, 0);
+    while (i < declaration_reach && (c == '%' || c == ' ' || c == '\t'))
+        c = byte_at(s, static_cast<std::ptrdiff_t>(++i));
+    constexpr std::string_view mark = "spelvane:";
+    for (const char m : mark) {
+        if (c != static_cast<unsigned char>(m)) return;
+        c = byte_at(s, static_cast<std::ptrdiff_t>(++i));
+    }
+    std::size_t at = 0;
+    const std::string_view line = text_from_here(s, declaration_reach, at).substr(at);
+    Declaration declaration{};
+    try {
+        if (project_declaration(line, declaration) == 0) return;
+    } catch (const std::bad_alloc&) {
+        return;  // no memory for the declaration's words: the line is a comment like any other
+    }
+    LatexState& l = s.latex;
+    if (declaration.kind == DeclarationKind::off && !l.switched_off) {
+        l.switched_off = true;
+        l.punctuation_before_off = s.punctuation_check;
+        s.punctuation_check = 0;
+    } else if (declaration.kind == DeclarationKind::on && l.switched_off) {
+        l.switched_off = false;
+        s.punctuation_check = l.punctuation_before_off;
+    }
+}
+
+void latex_command_starts(Scanner& s, const CommandClass& command) {
+    if (!s.latex.lenient_command_start || s.letter_count != 0) return;
+    switch (command.kind) {
+        case CommandKind::between:
+        case CommandKind::unknown: *s.sentence_flag = 0; return;
+        case CommandKind::arguments:
+            // A command whose text is an argument (\emph{Word}) begins its sentence with it.
+            if (std::strchr(command.command->letters, 'P') == nullptr) *s.sentence_flag = 0;
+            return;
+        case CommandKind::begin:
+        case CommandKind::end:
+        case CommandKind::delimiter:
+        case CommandKind::skipped:
+        case CommandKind::inner: return;
+    }
+}
+
+void latex_math_starts(Scanner& s) {
+    if (s.latex.lenient_command_start && s.letter_count == 0) *s.sentence_flag = 0;
+}
+
+bool latex_delimits_environments(const Scanner& s) { return s.latex.delimit_unknown_commands; }
+
+Step latex_end_word_at_environment(Scanner& s) {
+    if (s.write_pos > word_start) drop_escape(s);
+    return end_word(s);
+}
+
+bool latex_final_word(Scanner& s) {
+    if (!s.latex.final_word_checked || s.letter_count <= 1) return false;
+    terminate_word(s);
+    return true;
+}
+
+namespace {
+
+// Two to six capitals A to Z and nothing else.
+bool is_uppercase_word(const char* word, std::size_t length) {
+    if (length < 2 || length > 6) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (word[i] < 'A' || word[i] > 'Z') return false;
+    return true;
+}
+
+}  // namespace
+
+bool latex_drops_word(Scanner& s) {
+    const LatexState& l = s.latex;
+    const bool uppercase = l.skip_uppercase && is_uppercase_word(s.wortbuffer.data() + word_start,
+                                                                 word_length(s));
+    if (!l.switched_off && !uppercase) {
+        if (l.first_column) s.kolonnennummer = s.word_column;
+        return false;
+    }
+    // An all-capitals word begins with a capital: it would pass the test of a sentence start.
+    if (uppercase) *s.sentence_flag = 0;
+    s.letter_count = 0;
+    s.write_pos = word_start;
+    fold(s);
+    return true;
+}
+
+}  // namespace spelvane
