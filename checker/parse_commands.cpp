@@ -162,6 +162,7 @@ Step run_escape_mode(Scanner& s) {
             consume(s);
             return Step::again;
         case Catcode::space:
+            if (s.latex.on) latex_control_space(s);
             drop_escape(s);
             replace(s, Mode::space_mode);
             return end_word(s);

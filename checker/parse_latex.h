@@ -259,6 +259,9 @@ void latex_comment_switch(Scanner& s);
 // sentence end, the word that follows is no sentence start to test.
 void latex_command_starts(Scanner& s, const CommandClass& command);
 void latex_math_starts(Scanner& s);
+// Escape mode, a control space: right after a sentence-end mark (closing characters between),
+// as in "Fig.\ 3" or "World!''\ on", it says that the mark ends no sentence.
+void latex_control_space(Scanner& s);
 // With unknown_commands delimit the escape of "begin" and "end" ends the word before it.
 bool latex_delimits_environments(const Scanner& s);
 Step latex_end_word_at_environment(Scanner& s);

@@ -124,6 +124,18 @@ void latex_math_starts(Scanner& s) {
     if (s.latex.lenient_command_start && s.letter_count == 0) *s.sentence_flag = 0;
 }
 
+void latex_control_space(Scanner& s) {
+    if (!s.latex.lenient_command_start || s.letter_count != 0) return;
+    // The current token is the blank after the escape; before the escape, closing characters
+    // may stand between the mark and it.
+    std::ptrdiff_t at = -2;
+    int c = byte_at(s, at);
+    while (c >= 0 && at > -10 && is_one_of(s.latex.closing_members, static_cast<unsigned char>(c)))
+        c = byte_at(s, --at);
+    if (c >= 0 && is_one_of(s.sentenceend_members, static_cast<unsigned char>(c)))
+        *s.sentence_flag = 0;
+}
+
 bool latex_delimits_environments(const Scanner& s) { return s.latex.delimit_unknown_commands; }
 
 Step latex_end_word_at_environment(Scanner& s) {

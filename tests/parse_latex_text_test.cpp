@@ -94,6 +94,12 @@ TEST(Sentences, ACommandOrMathThatBeginsASentenceAsksNoCapital) {
     const std::vector<std::string> known = {"end", "shows", "it", "is", "one", "this", "not", "ok"};
     expect_reports(info, {{text, "1:43:capital letter expected after presumed end of sentence\n"}},
                    known, Capitals::checked);
+    // A control space right after the mark says that it ends no sentence.
+    expect_reports(info + "closing '\nspaced \\\n",
+                   {{"It says Hello!''\\ to all. Fig.\\ this. \n", ""},
+                    {"It says Hello!'' to all. \n",
+                     "1:18:capital letter expected after presumed end of sentence\n"}},
+                   {"it", "says", "hello", "to", "all", "fig", "this"}, Capitals::checked);
     expect_reports("unknown_commands delimit\nskipped_math yes\ncommand_arguments \\cref:p\n"
                    "command_arguments \\emph:P\n",
                    {{text,
