@@ -163,8 +163,8 @@ bool is_uppercase_word(const char* word, std::size_t length) {
 
 bool latex_drops_word(Scanner& s) {
     const LatexState& l = s.latex;
-    const bool uppercase = l.skip_uppercase && is_uppercase_word(s.wortbuffer.data() + word_start,
-                                                                 word_length(s));
+    const bool uppercase =
+        l.skip_uppercase && is_uppercase_word(s.wortbuffer.data() + word_start, word_length(s));
     if (!l.switched_off && !uppercase) {
         if (l.first_column) s.kolonnennummer = s.word_column;
         return false;

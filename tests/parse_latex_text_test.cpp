@@ -29,8 +29,8 @@ void expect_reports_with(const std::string& info_name, const std::vector<Case>& 
     options.newlibcreate = false;
     for (const Case& c : cases) {
         SCOPED_TRACE("text '" + c.text + "'");
-        const Checked checked = check_util::check(
-            {.info_file = info_name, .known = known, .options = options}, c.text);
+        const Checked checked =
+            check_util::check({.info_file = info_name, .known = known, .options = options}, c.text);
         EXPECT_EQ(0, checked.status);
         EXPECT_EQ(c.report, checked.report);
     }
@@ -74,14 +74,15 @@ TEST(Links, URLsAndAddressesArePassedOverWithTheirMarks) {
 
 TEST(Switches, AnOffPassageReportsNothingAndKeepsThePositions) {
     const std::string info = "off_on_comments yes\n";
-    expect_reports(info, {
-        {"ab tezt\n% spelvane: off\nteh x ,y {\n%spelvane: on\n} tezt .\n",
-         "1:1:ab\n1:4:tezt\n5:3:tezt\n5:8:extra space before .\n"},
-        // an unknown declaration or a Spelvane: of another case switches nothing
-        {"% spelvane: of\nteh\n% Spelvane: off\nteh\n", "2:1:teh\n4:1:teh\n"},
-        // off to the end of the text
-        {"ab\n% spelvane: off\nteh , \n", "1:1:ab\n"},
-    });
+    expect_reports(info,
+                   {
+                       {"ab tezt\n% spelvane: off\nteh x ,y {\n%spelvane: on\n} tezt .\n",
+                        "1:1:ab\n1:4:tezt\n5:3:tezt\n5:8:extra space before .\n"},
+                       // an unknown declaration or a Spelvane: of another case switches nothing
+                       {"% spelvane: of\nteh\n% Spelvane: off\nteh\n", "2:1:teh\n4:1:teh\n"},
+                       // off to the end of the text
+                       {"ab\n% spelvane: off\nteh , \n", "1:1:ab\n"},
+                   });
     expect_reports("", {{"% spelvane: off\nteh\n", "2:1:teh\n"}});
 }
 
@@ -90,7 +91,8 @@ TEST(Sentences, ACommandOrMathThatBeginsASentenceAsksNoCapital) {
         "capital_after_command no\nunknown_commands delimit\nskipped_math yes\n"
         "command_arguments \\cref:p\ncommand_arguments \\emph:P\n";
     const std::string text =
-        "End. \\cref{x} shows it. $x$ is one. \\emph{this} is not. \\LaTeX\\ is. x \\cref{y} ok. \n";
+        "End. \\cref{x} shows it. $x$ is one. \\emph{this} is not. \\LaTeX\\ is. x \\cref{y} ok. "
+        "\n";
     const std::vector<std::string> known = {"end", "shows", "it", "is", "one", "this", "not", "ok"};
     expect_reports(info, {{text, "1:43:capital letter expected after presumed end of sentence\n"}},
                    known, Capitals::checked);
@@ -100,20 +102,22 @@ TEST(Sentences, ACommandOrMathThatBeginsASentenceAsksNoCapital) {
                     {"It says Hello!'' to all. \n",
                      "1:18:capital letter expected after presumed end of sentence\n"}},
                    {"it", "says", "hello", "to", "all", "fig", "this"}, Capitals::checked);
-    expect_reports("unknown_commands delimit\nskipped_math yes\ncommand_arguments \\cref:p\n"
-                   "command_arguments \\emph:P\n",
-                   {{text,
-                     "1:15:capital letter expected after presumed end of sentence\n"
-                     "1:29:capital letter expected after presumed end of sentence\n"
-                     "1:43:capital letter expected after presumed end of sentence\n"
-                     "1:65:capital letter expected after presumed end of sentence\n"
-                     "1:80:capital letter expected after presumed end of sentence\n"}},
-                   known, Capitals::checked);
+    expect_reports(
+        "unknown_commands delimit\nskipped_math yes\ncommand_arguments \\cref:p\n"
+        "command_arguments \\emph:P\n",
+        {{text,
+          "1:15:capital letter expected after presumed end of sentence\n"
+          "1:29:capital letter expected after presumed end of sentence\n"
+          "1:43:capital letter expected after presumed end of sentence\n"
+          "1:65:capital letter expected after presumed end of sentence\n"
+          "1:80:capital letter expected after presumed end of sentence\n"}},
+        known, Capitals::checked);
 }
 
 TEST(Commands, BeginAndEndEndTheWordWhenUnknownCommandsDelimit) {
-    const std::string info = "unknown_commands delimit\ncommand_arguments \\item:o\n"
-                             "skipped_environment verbatim\n";
+    const std::string info =
+        "unknown_commands delimit\ncommand_arguments \\item:o\n"
+        "skipped_environment verbatim\n";
     const std::vector<Case> cases = {
         {"non-commercial\\end{tabular}\n", "1:5:commercial\n"},
         {"\\item First\\end{itemize}\n", "1:7:first\n"},
@@ -130,20 +134,29 @@ TEST(Commands, BeginAndEndEndTheWordWhenUnknownCommandsDelimit) {
 
 TEST(Columns, AWordStandsAtItsFirstByteWithWordColumnFirst) {
     // german.inf reads UTF-8 and babel's shorthands and reports a word at its first byte.
-    expect_reports_with(german, {
-        {"Ja M\xc3\xa4" "dchen Erd\xc5\x91s \"Ubung M\\\"adchen \\\"{U}bung \xc3\x9c" "bung\n",
-         "1:4:m\\\"a@dchen\n1:13:erd\\h@os\n1:20:\\\"u@bung\n1:27:m\\\"a@dchen\n"
-         "1:37:\\\"u@bung\n1:47:\\\"u@bung\n"},
-    }, {"ja"});
+    expect_reports_with(
+        german,
+        {
+            {"Ja M\xc3\xa4"
+             "dchen Erd\xc5\x91s \"Ubung M\\\"adchen \\\"{U}bung \xc3\x9c"
+             "bung\n",
+             "1:4:m\\\"a@dchen\n1:13:erd\\h@os\n1:20:\\\"u@bung\n1:27:m\\\"a@dchen\n"
+             "1:37:\\\"u@bung\n1:47:\\\"u@bung\n"},
+        },
+        {"ja"});
     // Without the keyword the column is that of the last run of letters.
     const std::string info = "letter_expansion \xe4\\\"a@\naccent \"\n";
-    expect_reports(info, {{"M\xe4" "dchen M\\\"adchen \n", "1:3:m\\\"a@dchen\n1:13:m\\\"a@dchen\n"}});
+    expect_reports(info, {{"M\xe4"
+                           "dchen M\\\"adchen \n",
+                           "1:3:m\\\"a@dchen\n1:13:m\\\"a@dchen\n"}});
 }
 
 TEST(Columns, AWordOfEightBitLettersStandsOnItsOwnLine) {
     // Words that begin with a letter of an active character or a letter expansion: before,
     // such a word kept the column of the word before it, of another line or 0.
-    const std::string plain = "active \xc3" "2\n\xa4 \\\"a@\n\x9c \\\"U@\n";
+    const std::string plain =
+        "active \xc3"
+        "2\n\xa4 \\\"a@\n\x9c \\\"U@\n";
     const std::vector<Case> cases = {
         {"Ja.\n\n\n     \xc3\xa4\xc3\xa4\n", "4:6:\\\"a@\\\"a@\n"},
         {"\xc3\xa4\xc3\xa4\n", "1:1:\\\"a@\\\"a@\n"},
@@ -152,15 +165,23 @@ TEST(Columns, AWordOfEightBitLettersStandsOnItsOwnLine) {
     expect_reports_with(german, cases, {"ja"});
     expect_reports(plain, cases, {"ja"});
     // The column of the last run of letters stays where one begins the word's letters.
-    expect_reports(plain, {{"Ja \xc3\x9c" "bung\n", "1:6:\\\"u@bung\n"}}, {"ja"});
-    expect_reports_with(german, {{"Ja \xc3\x9c" "bung\n", "1:4:\\\"u@bung\n"}}, {"ja"});
+    expect_reports(plain,
+                   {{"Ja \xc3\x9c"
+                     "bung\n",
+                     "1:6:\\\"u@bung\n"}},
+                   {"ja"});
+    expect_reports_with(german,
+                        {{"Ja \xc3\x9c"
+                          "bung\n",
+                          "1:4:\\\"u@bung\n"}},
+                        {"ja"});
 }
 
 TEST(Words, TheLastWordOfATextWithoutALineEnd) {
-    expect_reports_with(shipped, {{"Hello wrold", "1:7:wrold\n"},
-                                  {"Hello wrold% a note", "1:7:wrold\n"},
-                                  {"Hello w", ""}},
-                        {"hello"});
+    expect_reports_with(
+        shipped,
+        {{"Hello wrold", "1:7:wrold\n"}, {"Hello wrold% a note", "1:7:wrold\n"}, {"Hello w", ""}},
+        {"hello"});
     // Without the keyword it is never checked.
     expect_reports("", {{"Hello wrold", ""}}, {"hello"});
     expect_reports("final_word dropped\n", {{"Hello wrold", ""}}, {"hello"});
@@ -178,15 +199,16 @@ TEST(Commands, OnlyAKeyValueListIsKeys) {
     const std::string info =
         "unknown_commands delimit\nunknown_arguments keys\nactive \"1\n= \\babelhyphen@\n"
         "delimiter_command \\babelhyphen\n";
-    expect_reports(info, {
-        // a "=" inside a nested group or bracket, or babel's "=, makes no keys
-        {"\\afterpage{%\n\\foo[width=3cm]{x} tezt}\n", "2:20:tezt\n"},
-        {"\\added{text \\cite[id=r2]{x} tezt}\n", "1:8:text\n1:29:tezt\n"},
-        {"\\Zusammenfassung{Ein \"=Test tezt}\n", "1:18:ein\n1:24:test\n1:29:tezt\n"},
-        // a key of up to three words, and a value after it
-        {"\\foo{width=3cm, col sep=comma} \\foo[a = b, c]{x} ab \n", "1:50:ab\n"},
-        {"\\foo{See that x = y} \n", "1:6:see\n1:10:that\n"},
-    });
+    expect_reports(
+        info, {
+                  // a "=" inside a nested group or bracket, or babel's "=, makes no keys
+                  {"\\afterpage{%\n\\foo[width=3cm]{x} tezt}\n", "2:20:tezt\n"},
+                  {"\\added{text \\cite[id=r2]{x} tezt}\n", "1:8:text\n1:29:tezt\n"},
+                  {"\\Zusammenfassung{Ein \"=Test tezt}\n", "1:18:ein\n1:24:test\n1:29:tezt\n"},
+                  // a key of up to three words, and a value after it
+                  {"\\foo{width=3cm, col sep=comma} \\foo[a = b, c]{x} ab \n", "1:50:ab\n"},
+                  {"\\foo{See that x = y} \n", "1:6:see\n1:10:that\n"},
+              });
 }
 
 }  // namespace
