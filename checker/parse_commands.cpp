@@ -62,7 +62,8 @@ Step read_command(Scanner& s) {
     const char* name = command_name.data();
     const CommandClass command = known_command(s, name, length);
     if (command.no_capital) *s.sentence_flag = 0;
-    if (s.latex.on) latex_command_starts(s, command);
+    if (s.latex.on && s.latex.lenient_command_start && s.letter_count == 0)
+        latex_command_starts(s, command);
     switch (command.kind) {
         case CommandKind::begin:
             s.environment_line = s.escape_line;

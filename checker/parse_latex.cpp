@@ -267,6 +267,7 @@ LatexEntry latex_apply_entry(Scanner& s, LatexKeyword k, const std::string& keyw
         case LatexKeyword::single_letter_words:
             return set_switch(l.single_letter_capitals, "capital", "skipped", keyword, argument);
         case LatexKeyword::skip_links:
+            latex_link_followers(s);
             return set_switch(l.skip_links, "yes", "no", keyword, argument);
         case LatexKeyword::off_on_comments:
             return set_switch(l.off_on_comments, "yes", "no", keyword, argument);

@@ -120,6 +120,7 @@ struct LatexState {
     CharacterSet leading_members;     // marks that begin a number or a name (.5, .aux)
     CharacterSet short_verb_members;  // open a verbatim run closed by the same character
     CharacterSet no_capital_characters;
+    CharacterSet link_followers;  // may follow the first letters of a link (: @ . digits)
     // Accent characters: an escape, an accent and a letter (also in braces) give one expansion.
     CharacterSet accent_members;
     // Characters that stand for an expansion of their own and take no parameter; their
@@ -250,9 +251,11 @@ bool latex_spaced_after_mark(Scanner& s, std::int64_t* column);
 bool latex_pardons_extra_space(Scanner& s);
 
 // The shapes of text and the switches of parse_latex_text.cpp.
-// Text mode, a letter at the start of a word: a URL or an e-mail address that begins there is
-// passed over whole; true when one was.
+// Text mode, after the letters of a word with skip_links, at a character of link_followers: a
+// URL or an e-mail address that begins with those letters is passed over whole and the word
+// dropped; true when one was. The followers are made with the keyword.
 bool latex_passes_link(Scanner& s);
+void latex_link_followers(Scanner& s);
 // Comment mode, at the comment character: "% spelvane: off" and "% spelvane: on".
 void latex_comment_switch(Scanner& s);
 // A control word of that class, or math, where no letter of a word stands before it: after a
@@ -267,8 +270,8 @@ bool latex_delimits_environments(const Scanner& s);
 Step latex_end_word_at_environment(Scanner& s);
 // At the end of the text: the word being built goes out, when final_word is checked.
 bool latex_final_word(Scanner& s);
-// A word about to go out: true when it is dropped (switched off, or an all-capitals word to
-// pass over); otherwise its column as word_column says.
+// A word about to go out while switched off or with uppercase_words skip: true when it is
+// dropped.
 bool latex_drops_word(Scanner& s);
 
 // The abbreviations (parse_abbreviations.cpp): the index of their marks, made when the info

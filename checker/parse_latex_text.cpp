@@ -2,6 +2,7 @@
 // "% spelvane: off" and "on" comments, a sentence begun by a command or math, the escape of
 // "begin" and "end", the word at the end of the text, all-capitals words, the word's column.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -21,59 +22,96 @@ constexpr std::size_t declaration_reach = 256;
 // A name before "@" or ":" is looked at for this many bytes.
 constexpr std::size_t name_reach = 72;
 
-bool ascii_alnum(int c) {
+constexpr bool ascii_alnum(int c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// A view of the reader's buffer from the byte before the current token's (when it is kept)
-// over `reach` bytes on, as far as the text goes; `at` is the current token's place in it.
-std::string_view text_from_here(Scanner& s, std::size_t reach, std::size_t& at) {
+// A view of the reader's buffer from the byte before the one `back` bytes before the current
+// token's (when it is kept) over `reach` bytes on, as far as the text goes; `at` is the place
+// of that first byte in it, or false when the reader no longer keeps it.
+bool text_from(Scanner& s, std::size_t back, std::size_t reach, std::string_view& text,
+               std::size_t& at) {
     peek_byte(s, reach);  // reads on as far as the reach; the buffer may move
-    const std::size_t current = s.text_pos - 1;
-    const std::size_t start = current > 0 ? current - 1 : current;
-    at = current - start;
-    const std::size_t end = std::min(s.text_end, current + reach);
-    return {reinterpret_cast<const char*>(s.text_buffer.data()) + start, end - start};
+    if (s.text_pos < back + 1) return false;
+    const std::size_t first = s.text_pos - 1 - back;
+    const std::size_t start = first > 0 ? first - 1 : first;
+    at = first - start;
+    const std::size_t end = std::min(s.text_end, first + reach);
+    text = {reinterpret_cast<const char*>(s.text_buffer.data()) + start, end - start};
+    return true;
 }
 
-// Whether a link may begin at the current letter: the run of name bytes from it stops at a
-// ":" or "@", or the run begins with "www.".
-bool may_be_link(Scanner& s) {
-    std::size_t i = 0;
-    int c = byte_at(s, 0);
-    while (i < name_reach && (ascii_alnum(c) || c == '.' || c == '_' || c == '-' || c == '+'))
-        c = byte_at(s, static_cast<std::ptrdiff_t>(++i));
-    if (c == ':' || c == '@') return true;
-    if (i < 5) return false;
-    for (std::size_t k = 0; k < 4; ++k) {
-        const int b = byte_at(s, static_cast<std::ptrdiff_t>(k));
-        if ((b | 0x20) != "www."[k]) return false;
+// The bytes of a name before the ":" of a scheme or the "@" of an address.
+constexpr std::array<bool, 256> name_bytes = [] {
+    std::array<bool, 256> b{};
+    for (int c = 0; c < 256; ++c)
+        b[static_cast<std::size_t>(c)] =
+            ascii_alnum(c) || c == '.' || c == '_' || c == '-' || c == '+';
+    return b;
+}();
+
+// Whether a link may begin `back` bytes before the current token, the letters before it
+// being name bytes: the run of name bytes goes on from the current token to a ":" or "@", or
+// it begins with "www.". The bytes are read straight from the reader's buffer while it holds
+// them.
+bool may_be_link(Scanner& s, std::size_t back) {
+    std::size_t n = back;
+    std::ptrdiff_t ahead = 0;
+    int c = 0;
+    for (;; ++n, ++ahead) {
+        const std::size_t pos = s.text_pos - 1 + static_cast<std::size_t>(ahead);
+        c = pos < s.text_end ? s.text_buffer[pos] : byte_at(s, ahead);
+        if (n >= name_reach || c < 0 || !name_bytes[static_cast<unsigned char>(c)]) break;
     }
+    if (c == ':' || c == '@') return true;
+    if (n < 5) return false;
+    const auto from = -static_cast<std::ptrdiff_t>(back);
+    for (std::ptrdiff_t k = 0; k < 4; ++k)
+        if ((byte_at(s, from + k) | 0x20) != "www."[k]) return false;
     return true;
 }
 
 }  // namespace
 
-bool latex_passes_link(Scanner& s) {
-    if (s.text_pos == 0 || !may_be_link(s)) return false;
+void latex_link_followers(Scanner& s) {
+    for (std::size_t c = 0; c < 256; ++c)
+        s.latex.link_followers[c] = name_bytes[c] || c == ':' || c == '@';
+}
+
+// The hooks that the core modes call stay out of line: inlined into next_word by the link-time
+// optimisation, they pushed text mode out of the check run's loop (8 % more instructions on a
+// text without LaTeX keywords).
+[[gnu::noinline]] bool latex_passes_link(Scanner& s) {
+    // Only a word of letters alone, all on this line, may begin a link here.
+    const std::int64_t back = s.actkolnummer - s.word_column;
+    if (back <= 0 || back != s.write_pos - word_start || s.letter_count != back) return false;
+    // After a mark other than ":" and "@" (end. or well-known) a link goes on with a name byte.
+    const unsigned char mark = s.actualtoken.character;
+    if (mark != ':' && mark != '@' &&
+        !name_bytes[static_cast<unsigned char>(std::max(0, byte_at(s, 1)))])
+        return false;
+    const auto letters = static_cast<std::size_t>(back);
+    if (!may_be_link(s, letters)) return false;
+    std::string_view text;
     std::size_t at = 0;
-    const std::string_view text = text_from_here(s, link_reach, at);
+    if (!text_from(s, letters, link_reach, text, at)) return false;
     std::size_t length = project_link_length(text, at);
-    if (length == 0) return false;
     // A link ends at a blank, so it holds no line end; cut at one all the same, as the columns
     // are counted on one line.
     if (const std::size_t line_end = text.substr(at, length).find('\n');
         line_end != std::string_view::npos)
         length = line_end;
-    if (length == 0) return false;
+    if (length <= letters) return false;
     // A sentence that begins with a link asks no capital of the word after it.
     if (s.latex.lenient_command_start) *s.sentence_flag = 0;
-    const std::int64_t behind = s.actkolnummer + static_cast<std::int64_t>(length);
+    s.write_pos = word_start;
+    s.letter_count = 0;
+    const std::int64_t behind = s.word_column + static_cast<std::int64_t>(length);
     while (s.actkolnummer < behind && !current_is(s, Catcode::end_of_file)) consume(s);
     return true;
 }
 
-void latex_comment_switch(Scanner& s) {
+[[gnu::noinline]] void latex_comment_switch(Scanner& s) {
     // A cheap look first: the comment characters and blanks, then "spelvane:".
     std::size_t i = 0;
     int c = byte_at(s, 0);
@@ -84,8 +122,10 @@ void latex_comment_switch(Scanner& s) {
         if (c != static_cast<unsigned char>(m)) return;
         c = byte_at(s, static_cast<std::ptrdiff_t>(++i));
     }
+    std::string_view text;
     std::size_t at = 0;
-    const std::string_view line = text_from_here(s, declaration_reach, at).substr(at);
+    if (!text_from(s, 0, declaration_reach, text, at)) return;
+    const std::string_view line = text.substr(at);
     Declaration declaration{};
     try {
         if (project_declaration(line, declaration) == 0) return;
@@ -103,7 +143,7 @@ void latex_comment_switch(Scanner& s) {
     }
 }
 
-void latex_command_starts(Scanner& s, const CommandClass& command) {
+[[gnu::noinline]] void latex_command_starts(Scanner& s, const CommandClass& command) {
     if (!s.latex.lenient_command_start || s.letter_count != 0) return;
     switch (command.kind) {
         case CommandKind::between:
@@ -124,7 +164,7 @@ void latex_math_starts(Scanner& s) {
     if (s.latex.lenient_command_start && s.letter_count == 0) *s.sentence_flag = 0;
 }
 
-void latex_control_space(Scanner& s) {
+[[gnu::noinline]] void latex_control_space(Scanner& s) {
     if (!s.latex.lenient_command_start || s.letter_count != 0) return;
     // The current token is the blank after the escape; before the escape, closing characters
     // may stand between the mark and it.
@@ -138,12 +178,12 @@ void latex_control_space(Scanner& s) {
 
 bool latex_delimits_environments(const Scanner& s) { return s.latex.delimit_unknown_commands; }
 
-Step latex_end_word_at_environment(Scanner& s) {
+[[gnu::noinline]] Step latex_end_word_at_environment(Scanner& s) {
     if (s.write_pos > word_start) drop_escape(s);
     return end_word(s);
 }
 
-bool latex_final_word(Scanner& s) {
+[[gnu::noinline]] bool latex_final_word(Scanner& s) {
     if (!s.latex.final_word_checked || s.letter_count <= 1) return false;
     terminate_word(s);
     return true;
@@ -161,14 +201,11 @@ bool is_uppercase_word(const char* word, std::size_t length) {
 
 }  // namespace
 
-bool latex_drops_word(Scanner& s) {
+[[gnu::noinline]] bool latex_drops_word(Scanner& s) {
     const LatexState& l = s.latex;
     const bool uppercase =
         l.skip_uppercase && is_uppercase_word(s.wortbuffer.data() + word_start, word_length(s));
-    if (!l.switched_off && !uppercase) {
-        if (l.first_column) s.kolonnennummer = s.word_column;
-        return false;
-    }
+    if (!l.switched_off && !uppercase) return false;
     // An all-capitals word begins with a capital: it would pass the test of a sentence start.
     if (uppercase) *s.sentence_flag = 0;
     s.letter_count = 0;

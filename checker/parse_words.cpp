@@ -38,17 +38,19 @@ Step end_word_at_blank(Scanner& s) {
     return end_word(s);
 }
 
+// A word that begins with an escape or an active character: until a run of letters gives it
+// a column, it stands at this first byte.
+void begin_word_without_letters(Scanner& s) {
+    s.word_column = s.actkolnummer;
+    s.letters_in_word = false;
+}
+
 }  // namespace
 
 // Ordinary text: letters build the word; the first non-letter decides what follows.
 Step run_text_mode(Scanner& s) {
-    if (s.write_pos == word_start) {
-        s.word_column = s.actkolnummer;
-        s.letters_in_word = false;
-    }
     if (current_is(s, Catcode::letter)) {
-        if (s.latex.on && s.latex.skip_links && s.write_pos == word_start && latex_passes_link(s))
-            return Step::again;
+        if (s.write_pos == word_start) s.word_column = s.actkolnummer;
         s.kolonnennummer = s.actkolnummer;
         s.letters_in_word = true;
     }
@@ -64,6 +66,9 @@ Step run_text_mode(Scanner& s) {
         s.write_pos = static_cast<std::int32_t>(at);
         if (s.latex.on) latex_after_letters(s);
     }
+    if (s.latex.on && s.latex.skip_links &&
+        is_one_of(s.latex.link_followers, s.actualtoken.character) && latex_passes_link(s))
+        return Step::again;
     if (s.latex.on && latex_opens_verbatim(s)) {
         return latex_begin_short_verb(s, s.zeilennummer + s.zeilenoffset, s.actkolnummer);
     }
@@ -72,6 +77,7 @@ Step run_text_mode(Scanner& s) {
         return end_word_at_blank(s);
     switch (s.actualtoken.catcode) {
         case Catcode::escape:
+            if (s.write_pos == word_start) begin_word_without_letters(s);
             s.escape_line = s.zeilennummer + s.zeilenoffset;
             s.escape_column = s.actkolnummer;
             push(s, Mode::escape_mode);
@@ -107,7 +113,10 @@ Step run_text_mode(Scanner& s) {
         }
         case Catcode::endofline:
         case Catcode::space: return end_word_at_blank(s);
-        case Catcode::active: push(s, Mode::active_mode); return Step::again;
+        case Catcode::active:
+            if (s.write_pos == word_start) begin_word_without_letters(s);
+            push(s, Mode::active_mode);
+            return Step::again;
         case Catcode::comment: push(s, Mode::comment_mode); return Step::again;
         case Catcode::end_of_file:
             if (s.latex.on && latex_final_word(s)) return Step::word;
@@ -213,8 +222,9 @@ bool cut_to_nothing(Scanner& s) {
 // A word about to go out: made of expansions alone, it stands at its first byte, as no run of
 // letters gave it a column. False when the LaTeX layer drops it.
 bool hand_out(Scanner& s) {
-    if (!s.letters_in_word) s.kolonnennummer = s.word_column;
-    return !(s.latex.on && latex_drops_word(s));
+    if (!s.letters_in_word || (s.latex.on && s.latex.first_column))
+        s.kolonnennummer = s.word_column;
+    return !(s.latex.on && (s.latex.switched_off || s.latex.skip_uppercase) && latex_drops_word(s));
 }
 
 }  // namespace

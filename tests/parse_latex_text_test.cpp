@@ -157,10 +157,13 @@ TEST(Columns, AWordOfEightBitLettersStandsOnItsOwnLine) {
     const std::string plain =
         "active \xc3"
         "2\n\xa4 \\\"a@\n\x9c \\\"U@\n";
+    // Two lines after a word far along its line, at the column 65398.
+    std::string far(65397, ' ');
+    far.append("Ja\n\n\xc3\xa4\xc3\xa4 b\n");
     const std::vector<Case> cases = {
         {"Ja.\n\n\n     \xc3\xa4\xc3\xa4\n", "4:6:\\\"a@\\\"a@\n"},
         {"\xc3\xa4\xc3\xa4\n", "1:1:\\\"a@\\\"a@\n"},
-        {std::string(65397, ' ') + "Ja\n\n\xc3\xa4\xc3\xa4 b\n", "3:1:\\\"a@\\\"a@\n"},
+        {far, "3:1:\\\"a@\\\"a@\n"},
     };
     expect_reports_with(german, cases, {"ja"});
     expect_reports(plain, cases, {"ja"});
