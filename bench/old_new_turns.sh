@@ -9,14 +9,14 @@
 # Usage: bench/old_new_turns.sh OLD NEW
 #   OLD_NEW_ROUNDS  rounds (default 15)     OLD_NEW_CORE  the core (default: the last)
 #   OLD_NEW_DATA    english.twl, german.twl and their .svi (default: the data folder beside OLD)
-#   OLD_NEW_CORPUS  the folder of en-big.tex and de-all.tex (default /work/corpus)
+#   OLD_NEW_CORPUS  the folder of en-big.tex and de-all.tex (default $SPELVANE_CORPUS, else ../corpus beside the work tree)
 set -euo pipefail
 
 old=$(realpath "${1:?usage: old_new_turns.sh OLD NEW}")
 new=$(realpath "${2:?usage: old_new_turns.sh OLD NEW}")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 data=${OLD_NEW_DATA:-$(dirname "$old")/data}
-corpus=${OLD_NEW_CORPUS:-/work/corpus}
+corpus=${OLD_NEW_CORPUS:-${SPELVANE_CORPUS:-$(cd "$(dirname "$0")/../.." && pwd)/corpus}}
 rounds=${OLD_NEW_ROUNDS:-15}
 core=${OLD_NEW_CORE:-$(($(nproc) - 1))}
 work=$(mktemp -d)

@@ -9,7 +9,7 @@
 # Usage: bench/same_output.sh OLD NEW
 #   SAME_DATA     the word lists and images (english.twl, german.twl, .svi; default: the
 #                 data folder beside OLD)
-#   SAME_CORPUS   the corpus folder (default: $SPELVANE_CORPUS, else /work/corpus)
+#   SAME_CORPUS   the corpus folder (default: $SPELVANE_CORPUS, else ../corpus beside the work tree)
 #   SAME_QUICK    1: the corpus texts with the plain and the -u option sets only
 set -euo pipefail
 
@@ -17,7 +17,7 @@ old=$(realpath "${1:?usage: same_output.sh OLD NEW}")
 new=$(realpath "${2:?usage: same_output.sh OLD NEW}")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 data=${SAME_DATA:-$(dirname "$old")/data}
-corpus=${SAME_CORPUS:-${SPELVANE_CORPUS:-/work/corpus}}
+corpus=${SAME_CORPUS:-${SPELVANE_CORPUS:-$repo/../corpus}}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

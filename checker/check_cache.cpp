@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "driver.h"
+#include "messages.h"
 #include "report.h"
 #include "scanner.h"
 
@@ -43,9 +44,7 @@ void fetch_word(const MainList& list, const LibraryKey& k) {
 
 void answer(WaitingWords& w, const WaitingWord& word, unsigned char tag) {
     if (word.kind == WaitKind::capital) {
-        // The message text stays byte for byte as it is.
-        report_line(*w.lines, w.report, word.line, word.column,
-                    "capital letter expected after presumed end of sentence");
+        report_message(*w.lines, w.report, word.line, word.column, Message::capital_expected);
         return;
     }
     if (word.kind == WaitKind::ask) {

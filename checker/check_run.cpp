@@ -10,8 +10,10 @@
 #include "check_cache.h"
 #include "driver.h"
 #include "hunspell.h"
+#include "messages.h"
 #include "report.h"
 #include "scanner.h"
+#include "status.h"
 #include "suggest.h"
 
 namespace spelvane {
@@ -41,20 +43,20 @@ int is_input(const Run& run, const char* name) {
 // report or the output word list; this is decided before anything is opened for writing.
 int refuse_to_overwrite_inputs(const Options& options, Run& run) {
     if (run.report_name != nullptr && files_same(run.report_name, run.text_name) == 1) {
-        return driver_fail(run, "outputfile %s is the textfile; aborting...\n", run.report_name,
-                           -1);
+        return driver_fail(run, Message::report_over_text, run.report_name,
+                           Status::command_line_error);
     }
     if (options.newlibcreate && files_same(run.list_name.c_str(), run.text_name) == 1) {
-        return driver_fail(run, "output word list %s is the textfile; aborting...\n",
-                           run.list_name.c_str(), -1);
+        return driver_fail(run, Message::output_list_over_text, run.list_name.c_str(),
+                           Status::command_line_error);
     }
     if (run.report_name != nullptr && is_input(run, run.report_name) == 1) {
-        return driver_fail(run, "outputfile %s is an input of the run; aborting...\n",
-                           run.report_name, -1);
+        return driver_fail(run, Message::report_over_input, run.report_name,
+                           Status::command_line_error);
     }
     if (options.newlibcreate && is_input(run, run.list_name.c_str()) == 1) {
-        return driver_fail(run, "output word list %s is an input of the run; aborting...\n",
-                           run.list_name.c_str(), -1);
+        return driver_fail(run, Message::output_list_over_input, run.list_name.c_str(),
+                           Status::command_line_error);
     }
     return 0;
 }
@@ -165,9 +167,8 @@ bool check_words(CheckRun& c) {
             new_sentence = 0;
             if (check_first_char(s, word) == 0) {
                 if (asking) {
-                    // The message text stays byte for byte as it is.
-                    report_line(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer,
-                                "capital letter expected after presumed end of sentence");
+                    report_message(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer,
+                                   Message::capital_expected);
                 } else {
                     waiting_add_capital_message(queue, s.zeilennummer, s.kolonnennummer);
                 }
@@ -266,10 +267,10 @@ int check_text(const Options& options, Run& run, Report& lines) {
     HunspellDictionary* dictionary = nullptr;
     if (run.dictionary != nullptr) {
         if (hunspell_open(&dictionary_store, run.dictionary, run.spell) == 0) {
-            return driver_fail(run, "could not open dictionary %s \n", run.dictionary, -2);
+            return driver_fail(run, Message::dictionary_missing, run.dictionary, Status::file_error);
         }
         dictionary = &dictionary_store;
-        std::printf("(%s)", run.dictionary);
+        say(Message::dictionary_opened, run.dictionary);
     }
     struct CloseDictionary {
         HunspellDictionary* d;
@@ -279,9 +280,9 @@ int check_text(const Options& options, Run& run, Report& lines) {
     } close_dictionary{dictionary};
     FileOwner text(files_open(run.text_name));
     if (text == nullptr) {
-        return driver_fail(run, "could not open textfile %s \n", run.text_name, -2);
+        return driver_fail(run, Message::text_missing, run.text_name, Status::file_error);
     }
-    std::printf("(%s", run.text_name);
+    say(Message::opened, run.text_name);
     // The text and the info file join the inputs, against which the output word list is
     // checked again when it is put in place.
     (void)driver_note_input(run, text.get());
@@ -291,7 +292,8 @@ int check_text(const Options& options, Run& run, Report& lines) {
     if (run.report_name != nullptr) {
         report_file.reset(std::fopen(run.report_name, "w"));
         if (report_file == nullptr) {
-            return driver_fail(run, "could not open outputfile %s \n", run.report_name, -2);
+            return driver_fail(run, Message::report_file_missing, run.report_name,
+                               Status::file_error);
         }
         // Without the memory the stream keeps its own buffer.
         report_buffer.reset(heap_obtain(report_buffer_size));
@@ -299,14 +301,15 @@ int check_text(const Options& options, Run& run, Report& lines) {
             std::setvbuf(report_file.get(), static_cast<char*>(report_buffer.get()), _IOFBF,
                          report_buffer_size);
         }
-        std::printf("(%s", run.report_name);
+        say(Message::opened, run.report_name);
     }
     std::FILE* const report = report_file != nullptr ? report_file.get() : stdout;
     FileOwner info(driver_open_through_spell(run, run.info_name.c_str(), Opening::readable));
     if (info == nullptr) {
-        return driver_fail(run, "could not open infofile %s \n", run.info_name.c_str(), -2);
+        return driver_fail(run, Message::info_file_missing, run.info_name.c_str(),
+                           Status::file_error);
     }
-    std::printf("(%s", run.info_name.c_str());
+    say(Message::opened, run.info_name.c_str());
     (void)driver_note_input(run, info.get());
     // With the dictionary, report lines wait in its queue for the answers before them.
     std::FILE* report_to =
@@ -319,27 +322,27 @@ int check_text(const Options& options, Run& run, Report& lines) {
     info.reset();
     if (set_up == 0) {
         // An invalid info file entry: its message is out, the scanner's tables are released.
-        if (scanner == nullptr) std::printf("\nOut of memory while reading the infofile\n");
-        return 1;
+        if (scanner == nullptr) say(Message::info_no_memory);
+        return Status::info_file_error;
     }
     scanner->punctuation_check = options.punctuation_check ? 1 : 0;
     scanner->report = &lines;
-    std::printf(")");
+    say(Message::closed);
 
     ListOwner found_not;
     std::unique_ptr<CheckRun, CheckRunRelease> check(check_run_create());
     if (options.newlibcreate) found_not.reset(library_create(list_block_size));
     if (check == nullptr || (options.newlibcreate && found_not == nullptr)) {
-        std::printf("could not create a new word list, probably out of memory...\n");
-        return -2;
+        say(Message::no_memory_for_list);
+        return Status::file_error;
     }
     std::unique_ptr<Suggester, SuggesterDelete> suggester;
     if (options.suggesting) {
         suggester.reset(start_suggestions(run, known.get(), dictionary, lines));
         if (suggester == nullptr)
-            std::printf("could not create the suggestions, probably out of memory...\n");
+            say(Message::no_memory_for_suggestions);
     }
-    std::printf("start parsing...\n");
+    say(Message::start_parsing);
 
     // Field by field: the record is too large for a copy on the stack.
     check->options = &options;
@@ -370,20 +373,20 @@ int check_text(const Options& options, Run& run, Report& lines) {
     }
     if (dictionary != nullptr && hunspell_report_lost(dictionary) == 1) report_failed = true;
     if (text_failed || report_failed || unasked) {
-        if (text_failed) std::printf("could not read textfile %s \n", run.text_name);
+        if (text_failed) say(Message::text_unreadable, run.text_name);
         if (unasked) say(Message::dictionary_unasked, run.dictionary);
         if (report_failed && report != stdout) {
-            std::printf("could not write outputfile %s \n", run.report_name);
+            say(Message::report_file_unwritable, run.report_name);
         } else if (report_failed) {
             // Said where it can still be read: standard output is what failed.
-            std::fprintf(stderr, "could not write the report on standard output \n");
+            say(Message::report_unwritable_on_console);
         }
-        return -2;
+        return Status::file_error;
     }
-    if (report != stdout) std::printf(")\n");
+    if (report != stdout) say(Message::closed_line);
     text.reset();
-    std::printf(")\n");
-    if (!options.newlibcreate) return 0;
+    say(Message::closed_line);
+    if (!options.newlibcreate) return Status::success;
 
     const char* list_name = run.list_name.c_str();
     Replacement out;
@@ -391,24 +394,24 @@ int check_text(const Options& options, Run& run, Report& lines) {
         start != ReplaceStart::ready) {
         // A link switched during the run may lead to an input now.
         const bool input = start == ReplaceStart::is_input;
-        std::printf(input ? "output word list %s is an input of the run; aborting...\n"
-                          : driver_refusal(start, "could not open output word list %s \n"),
-                    list_name);
+        say(input ? Message::output_list_over_input
+                  : driver_refusal(start, Message::output_list_missing),
+            list_name);
         files_abandon_replace(&out);
-        return input ? -1 : -2;
+        return input ? Status::command_line_error : Status::file_error;
     }
-    std::printf("(%s", list_name);
+    say(Message::opened, list_name);
     // A list that lacks words for want of memory is not written over the old one.
     const int written = collected ? driver_write_word_list(found_not.get(), &out) : 0;
     if (!collected) files_abandon_replace(&out);
     found_not.reset();
     scanner.reset();
     if (written != 1) {
-        std::printf("could not write word list %s \n", list_name);
-        return -2;
+        say(Message::word_list_unwritable, list_name);
+        return Status::file_error;
     }
-    std::printf(")\n");
-    return 0;
+    say(Message::closed_line);
+    return Status::success;
 }
 
 }  // namespace
@@ -418,7 +421,8 @@ int check_run(const Options& options, Run& run) {
     report_begin(lines, options.file_names ? run.text_name : nullptr);
     const int status = check_text(options, run, lines);
     // -e turns only a success into 2: a failure's status says more.
-    if (status == 0 && options.report_status && report_count(lines) > 0) return 2;
+    if (status == Status::success && options.report_status && report_count(lines) > 0)
+        return Status::reported;
     return status;
 }
 

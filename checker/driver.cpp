@@ -37,13 +37,6 @@ int driver_fail(Run& run, Message message, const char* name, int status) {
     return status;
 }
 
-int driver_fail(Run& run, const char* format, const char* name, int status) {
-    std::printf(format, name);
-    library_delete(run.main_list);
-    run.main_list = nullptr;
-    return status;
-}
-
 int driver_enter_image(Run& run) {
     if (!run.image) return 1;
     const int entered = library_image_enter(run.image.get(), run.main_list);
@@ -64,11 +57,6 @@ int driver_note_input(Run& run, std::FILE* list) {
 
 Message driver_refusal(ReplaceStart start, Message cannot_write) {
     return start == ReplaceStart::cannot_lock ? Message::word_list_locked : cannot_write;
-}
-
-const char* driver_refusal(ReplaceStart start, const char* cannot_write) {
-    return start == ReplaceStart::cannot_lock ? message_text(Message::word_list_locked)
-                                              : cannot_write;
 }
 
 int driver_write_word_list(const Library* lib, Replacement* out) {

@@ -86,18 +86,15 @@ std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening o
 // not open, or when such a writing cannot be completed.
 std::FILE* driver_open_list(const char* name, const char* shown);
 
-
 // For the runs: prints the message with the name, deletes the main word list and gives the
-// status back; the second form takes a format of its own.
+// status back.
 int driver_fail(Run& run, Message message, const char* name, int status);
-int driver_fail(Run& run, const char* format, const char* name, int status);
 // Notes a word list about to be read during the scan, so that no output of the run replaces
 // it unseen; 0 when that cannot be done.
 int driver_note_input(Run& run, std::FILE* list);
 // The message of a replacement that could not begin: `cannot_write`, or the one of a lock
-// that cannot be had; the second form gives the format of either.
+// that cannot be had.
 Message driver_refusal(ReplaceStart start, Message cannot_write);
-const char* driver_refusal(ReplaceStart start, const char* cannot_write);
 // Creates the new list's file, writes the list into it and commits it; 1 on success, else
 // the old file is kept and the result is 0. The lock of the replacement is released.
 int driver_write_word_list(const Library* lib, Replacement* out);

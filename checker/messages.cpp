@@ -71,6 +71,8 @@ const std::array<MessageEntry, message_count> message_table = {{
      own, console, "s"},
     {Message::no_memory_for_list, "no_memory_for_list",
      "could not create a new word list, probably out of memory...\n", fixed, console, ""},
+    {Message::no_memory_for_suggestions, "no_memory_for_suggestions",
+     "could not create the suggestions, probably out of memory...\n", own, console, ""},
     {Message::text_missing, "text_missing", "could not open textfile %s \n", fixed, console, "s"},
     {Message::text_unreadable, "text_unreadable", "could not read textfile %s \n", own, console,
      "s"},

@@ -35,6 +35,7 @@ enum class Message : std::int32_t {
     word_list_locked,
     word_list_unwritable,
     no_memory_for_list,
+    no_memory_for_suggestions,
     text_missing,
     text_unreadable,
     report_file_missing,

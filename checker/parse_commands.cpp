@@ -3,6 +3,7 @@
 // escape character.
 #include <cstring>
 
+#include "messages.h"
 #include "parse_internal.h"
 #include "report.h"
 
@@ -206,7 +207,7 @@ Step run_begin_mode(Scanner& s) {
 Step unclosed_environment_at_end(Scanner& s) {
     if (s.latex.on && s.latex.report_unclosed_environments) {
         report_line(*s.report, s.outputfile, s.environment_line, s.environment_column,
-                    "unclosed environment %s%s", s.environment_name.data(),
+                    message_text(Message::unclosed_environment), s.environment_name.data(),
                     s.environment_starred ? "*" : "");
     }
     return Step::end_of_text;
@@ -263,9 +264,8 @@ Step run_active_mode(Scanner& s) {
     consume(s);
     if (expansion == nullptr) {
         if (s.latex.on && s.latex.switched_off) return Step::again;
-        // The message text stays byte for byte as it is, with its two blanks.
         report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
-                    "active  %c with unknown parameter %c", active, parameter);
+                    message_text(Message::unknown_parameter), active, parameter);
         return Step::again;
     }
     return expand(s, *expansion, Escape::absent);

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "messages.h"
+#include "status.h"
 #include "parse_internal.h"
 
 namespace spelvane {
@@ -202,11 +204,9 @@ void set_characters(std::array<char, 256>& set, std::string_view argument) {
     set[n] = '\0';
 }
 
-// The message text stays byte for byte as it is.
 InfoResult bad_number(const std::string& keyword, const std::string& argument,
                       std::string_view number) {
-    std::printf("\nInvalid number %.*s in entry %s %s; check infofile\n",
-                static_cast<int>(number.size()), number.data(), keyword.c_str(), argument.c_str());
+    say(Message::invalid_number, number, keyword.c_str(), argument.c_str());
     return InfoResult::invalid;
 }
 
@@ -306,8 +306,7 @@ InfoResult read_entries(Scanner& s, InfoReader& r) {
         const Keyword* k = keyword_of(keyword);
         LatexKeyword latex_keyword{};
         if (k == nullptr && !latex_keyword_of(keyword, &latex_keyword)) {
-            // The message text stays byte for byte as it is, with its trailing backspace.
-            std::printf("\nInvalid command %s ignored; check infofile\n\b", keyword.c_str());
+            say(Message::invalid_command, keyword.c_str());
             return InfoResult::invalid;
         }
         // A keyword that the end of the file leaves without its argument does nothing.
@@ -362,7 +361,7 @@ InfoResult make_tables(Scanner& s) {
 }  // namespace
 
 void init_parser(Scanner& s, std::FILE* info, std::FILE* text, std::FILE* report) {
-    if (parser_init(s, info, text, report) == 0) std::exit(1);
+    if (parser_init(s, info, text, report) == 0) std::exit(Status::info_file_error);
 }
 
 Scanner* scanner_create() {
@@ -421,11 +420,8 @@ int parser_init(Scanner& s, std::FILE* info, std::FILE* text, std::FILE* report)
     if (result == InfoResult::done) result = make_tables(s);
     make_lower_table(s);
     if (result != InfoResult::done) {
-        // The message text stays byte for byte as it is.
-        if (result == InfoResult::no_memory)
-            std::printf("\nOut of memory while reading the infofile\n");
-        if (result == InfoResult::too_long)
-            std::printf("\nWord of more than %zu characters; check infofile\n", longest_word);
+        if (result == InfoResult::no_memory) say(Message::info_no_memory);
+        if (result == InfoResult::too_long) say(Message::info_word_too_long, longest_word);
         exit_parser(s);
         return 0;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "messages.h"
 #include "parse_internal.h"
 #include "report.h"
 
@@ -188,7 +189,7 @@ bool latex_keyword_of(std::string_view word, LatexKeyword* keyword) {
 }
 
 LatexEntry latex_bad_entry(const std::string& keyword, const std::string& argument) {
-    std::printf("\nInvalid entry %s %s; check infofile\n", keyword.c_str(), argument.c_str());
+    say(Message::invalid_entry, keyword.c_str(), argument.c_str());
     return LatexEntry::invalid;
 }
 
@@ -468,8 +469,8 @@ void declare_short_verb(Scanner& s, bool declared) {
 
 void report_unclosed_argument(Scanner& s, const ArgumentState& state) {
     if (!state.command->reported) return;
-    report_line(*s.report, s.outputfile, state.line, state.column, "unclosed argument of %s",
-                state.command->name);
+    report_line(*s.report, s.outputfile, state.line, state.column,
+                message_text(Message::unclosed_argument), state.command->name);
 }
 
 Step after_skip(Scanner& s, Skip skip) {
@@ -758,8 +759,9 @@ Step run_between_mode(Scanner& s) {
                 // Never closed: like a skipped environment, the author must learn of it.
                 if (s.latex.report_unclosed_environments) {
                     report_line(*s.report, s.outputfile, s.latex.between.line,
-                                s.latex.between.column, "unclosed environment %s",
-                                s.latex.between.command->name);
+                                s.latex.between.column,
+                                message_text(Message::unclosed_environment),
+                                s.latex.between.command->name, "");
                 }
                 return Step::end_of_text;
             }
@@ -851,15 +853,15 @@ Step run_math_mode(Scanner& s) {
             case Catcode::comment: pass_comment(s); break;
             case Catcode::endofline:
                 if (paragraph_ends(s)) {
-                    report_line(*s.report, s.outputfile, s.latex.math.line, s.latex.math.column,
-                                "unclosed math");
+                    report_message(*s.report, s.outputfile, s.latex.math.line,
+                                   s.latex.math.column, Message::unclosed_math);
                     pop(s);
                     return Step::again;
                 }
                 break;
             case Catcode::end_of_file:
-                report_line(*s.report, s.outputfile, s.latex.math.line, s.latex.math.column,
-                            "unclosed math");
+                report_message(*s.report, s.outputfile, s.latex.math.line, s.latex.math.column,
+                               Message::unclosed_math);
                 return Step::end_of_text;
             case Catcode::begingroup:
             case Catcode::endgroup:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "messages.h"
 #include "parse_internal.h"
 #include "report.h"
 
@@ -30,10 +31,9 @@ Step punctuation_step(Scanner& s) {
     std::int64_t column = s.actkolnummer;
     const bool spaced =
         s.latex.on ? latex_spaced_after_mark(s, &column) : is_spacing(s.actualtoken);
-    // The message text stays byte for byte as it is: editors and scripts match it.
     if (!spaced && !abbreviated) {
-        report_line(*s.report, s.outputfile, s.zeilennummer, column, "missing space after %c",
-                    mark);
+        report_line(*s.report, s.outputfile, s.zeilennummer, column,
+                    message_text(Message::missing_space), mark);
     }
     pop(s);
     return Step::again;
@@ -42,9 +42,8 @@ Step punctuation_step(Scanner& s) {
 void check_extra_space(Scanner& s) {
     if (s.punctuation_check != 0 && is_one_of(s.punctuation_members, s.actualtoken.character) &&
         !(s.latex.on && latex_pardons_extra_space(s))) {
-        // The message text stays byte for byte as it is.
         report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
-                    "extra space before %c", s.actualtoken.character);
+                    message_text(Message::extra_space), s.actualtoken.character);
     }
 }
 

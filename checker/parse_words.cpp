@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "messages.h"
 #include "parse_internal.h"
 #include "report.h"
 
@@ -189,9 +190,9 @@ Step dispatch(Scanner& s) {
 }
 
 // The message names the position of the word last begun; the stack starts afresh.
-void report_stack(Scanner& s, const char* message) {
+void report_stack(Scanner& s, Message message) {
     fold(s);
-    report_line(*s.report, s.outputfile, s.zeilennummer, s.kolonnennummer, "%s", message);
+    report_message(*s.report, s.outputfile, s.zeilennummer, s.kolonnennummer, message);
     reset_stack(s);
 }
 
@@ -245,13 +246,12 @@ char* next_word(Scanner& s, int* new_sentence) {
             if (word_out) {
                 if (s.write_pos < word_start) {
                     s.write_pos = word_start;
-                    // Console lines; their texts stay byte for byte as they are.
-                    report_line(*s.report, stdout, s.zeilennummer, s.kolonnennummer,
-                                "wortunderflow");
+                    report_message(*s.report, stdout, s.zeilennummer, s.kolonnennummer,
+                                   Message::word_underflow);
                 }
                 if (word_is_full(s)) {
-                    report_line(*s.report, stdout, s.zeilennummer, s.kolonnennummer,
-                                "wortoverflow");
+                    report_message(*s.report, stdout, s.zeilennummer, s.kolonnennummer,
+                                   Message::word_overflow);
                     s.wortbuffer[word_end] = '\0';
                     if (cut_to_nothing(s) || !hand_out(s)) continue;
                     return s.wortbuffer.data() + word_start;
@@ -259,8 +259,8 @@ char* next_word(Scanner& s, int* new_sentence) {
             }
             if (stack_out) {
                 // The message texts stay byte for byte as they are.
-                if (s.mode == stack_underflow_at) report_stack(s, "stack underflow");
-                if (s.mode >= stack_overflow_at) report_stack(s, "stack overflow");
+                if (s.mode == stack_underflow_at) report_stack(s, Message::stack_underflow);
+                if (s.mode >= stack_overflow_at) report_stack(s, Message::stack_overflow);
             }
         }
         switch (dispatch(s)) {

@@ -1,6 +1,6 @@
-# Installation and the Debian package: the two programs, their manual pages, and the info
-# files and word lists in share/spelvane/, where the installed checker looks for those that it
-# finds neither under their own names nor in SPELL.
+# Installation and the Debian package: the two programs and the language server, their manual
+# pages, and the info files and word lists in share/spelvane/, where the installed checker
+# looks for those that it finds neither under their own names nor in SPELL.
 include(GNUInstallDirs)
 
 set(SPELVANE_DATADIR "${CMAKE_INSTALL_DATADIR}/spelvane")
@@ -18,8 +18,17 @@ set_target_properties(Spelvane_installed PROPERTIES
                       OUTPUT_NAME Spelvane
                       RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/for-install")
 
-install(TARGETS Spelvane_installed Jobforge RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES man/Spelvane.1 man/Jobforge.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+# The language server beside it, which finds the data in the same share directory.
+add_executable(spelvane-lsp_installed lsp/main.cpp)
+target_link_libraries(spelvane-lsp_installed PRIVATE spelvane_lsp)
+target_compile_definitions(spelvane-lsp_installed PRIVATE SPELVANE_SHARE_FROM_BIN="${share_from_bin}")
+set_target_properties(spelvane-lsp_installed PROPERTIES
+                      OUTPUT_NAME spelvane-lsp
+                      RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/for-install")
+
+install(TARGETS Spelvane_installed spelvane-lsp_installed Jobforge
+        RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES man/Spelvane.1 man/Jobforge.1 man/spelvane-lsp.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
 # The data: every data/*.inf, and every file that a build step names with
 #   set_property(GLOBAL APPEND PROPERTY SPELVANE_DATA_FILES <built file>...)

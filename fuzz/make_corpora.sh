@@ -5,13 +5,14 @@
 # (the golden cases that find it through SPELL, the example document, the training texts); for
 # the word list target the first three small word lists of a case, for the suggestions the
 # same lists after a word to ask, for the merge every pair of them, for the list image every
-# small image of the cases, for Jobforge each case's file name with its template. Run from
-# anywhere; rewrites fuzz/corpus/.
+# small image of the cases, a few compounds, for Jobforge each case's file name with its
+# template. Run from anywhere; rewrites fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/suggest" "$out/jobforge"
+mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/suggest" "$out/compounds" \
+         "$out/jobforge" "$out/lsp"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
@@ -74,6 +75,19 @@ for dir in tests/golden/* examples; do
         done
     done
 done
+
+# The compounds: a least number of letters (the first byte, 1 + its value modulo 6), a capital
+# flag, the word and the parts the look-up knows, one a line.
+compound() { printf '%b\001%b\n' "$2" "$3" > "$out/compounds/$1"; }
+compound datenbank-abfragen '\003' 'datenbankabfragen\ndatenbank\nabfragen'
+compound bundes-land-regierung '\003' 'bundeslandregierung\nbund\nland\nregierung'
+compound umlaut-joint '\003' 'gr\\"o@\\ss@enordnung\ngr\\"o@\\ss@e\nordnung'
+compound named-accent '\003' 'abcd\\v@cefgh\nabcd\\v@\ncefgh\nabcd\n\\v@cefgh'
+compound typo '\004' 'datenbankabfrgen\ndatenbank\nabfragen'
+compound joints '\003' 'kinderarzt\nkind\narzt\nfrau\nsonne\nhund\nbund\narbeit'
+compound joint-er '\003' 'kinderarzt\nkind\narzt'
+compound joint-en '\003' 'frauenarzt\nfrau\narzt'
+compound joint-e '\003' 'hundehaus\nhund\nhaus'
 
 for image in tests/golden/*/*.svi tests/golden/*/expected/*.svi; do
     [ -f "$image" ] && small "$image" || continue

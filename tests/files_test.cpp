@@ -383,3 +383,80 @@ TEST(Files, FailedWritesKeepTheOldFile) {
         EXPECT_EQ(entries_in(dir.path), linked ? 2 : 1);
     }
 }
+
+TEST(Files, AWriteErrorInTheCopyIntoAListWithTwoNamesEndsTheCommit) {
+    // The new content is complete before the size limit comes down; the copy over the old
+    // content then fails part of the way. A copy that tried again without end is ended by the
+    // alarm.
+    Folder dir;
+    const std::string target = dir / "words.twl";
+    write_file(target, "old\t1\n");
+    fs::create_hard_link(target, dir / "other.twl");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(20);
+        ::signal(SIGXFSZ, SIG_IGN);
+        Replacement r;
+        if (files_begin_replace(&r, target.c_str()) != ReplaceStart::ready) ::_exit(2);
+        if (files_open_replace(&r) != 1) ::_exit(3);
+        for (int i = 0; i < 10000; ++i) std::fputs("a line of a long word list\t1\n", r.stream);
+        if (std::fflush(r.stream) != 0) ::_exit(4);
+        struct rlimit limit = {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(files_commit_replace(&r) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(entries_in(dir.path), 2);
+    EXPECT_EQ(read_file(target), read_file(dir / "other.twl"));  // still one file
+}
+
+namespace {
+
+// While not 0, the next rename raises this signal instead, just before the new content would
+// take the old one's name.
+int signal_at_rename = 0;
+
+}  // namespace
+
+// Take the place of the C library's rename and renameat in this test program, as fdopen's
+// above: a list is put in place by either, relative to its folder or by name.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (signal_at_rename != 0) ::raise(signal_at_rename);
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    return real(from, to);
+}
+
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
+    if (signal_at_rename != 0) ::raise(signal_at_rename);
+    using Renameat = int (*)(int, const char*, int, const char*);
+    static const auto real = reinterpret_cast<Renameat>(::dlsym(RTLD_NEXT, "renameat"));
+    return real(from_dir, from, to_dir, to);
+}
+
+TEST(Files, ASignalJustBeforeTheRenameLeavesTheOldListAndNoTemporaryFile) {
+    for (const int named : {0, 1}) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::to_string(named) + " " + std::to_string(sig));
+            Folder dir;
+            const std::string target = dir / "words.twl";
+            write_file(target, "old\t1\n");
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                files_use_named_temporaries(named);
+                signal_at_rename = sig;
+                ::_exit(replace_with(target, "new\t2\n") + 10);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            EXPECT_EQ(read_file(target), "old\t1\n");
+            EXPECT_EQ(entries_in(dir.path), 1);
+        }
+    }
+}

@@ -100,4 +100,40 @@ TEST(Letters, EveryCharacterFromU0080ToU017FHasAForm) {
     EXPECT_EQ(nullptr, spelvane::letters_form(0x180));
 }
 
+TEST(Letters, TheDecoderTakesEachValidSequenceWholeAndRefusesOverlongOnes) {
+    struct Case {
+        std::string bytes;
+        std::size_t length;  // 0: no valid sequence at the start
+        char32_t code;
+    };
+    const Case cases[] = {
+        {"a", 1, U'a'},
+        {"\xc3\xa4x", 2, 0xE4},             // ä, then the next character
+        {"\xc1\xbf", 0, 0},                 // U+007F in two bytes
+        {"\xe0\x9f\xbf", 0, 0},             // U+07FF in three bytes
+        {"\xe0\x80\x80", 0, 0},             // U+0000 in three bytes
+        {"\xe0\xa0\x80", 3, 0x800},         // the smallest code of three bytes
+        {"\xe2\x82\xac", 3, 0x20AC},        // €
+        {"\xef\xbf\xbf", 3, 0xFFFF},        // the largest code of three bytes
+        {"\xed\x9f\xbf", 3, 0xD7FF},        // just below the surrogates
+        {"\xed\xa0\x80", 0, 0},             // a surrogate
+        {"\xf0\x8f\xbf\xbf", 0, 0},         // U+FFFF in four bytes
+        {"\xf0\x90\x80\x80", 4, 0x10000},   // the smallest code of four bytes
+        {"\xf0\x9f\x98\x80", 4, 0x1F600},   // 😀
+        {"\xf4\x8f\xbf\xbf", 4, 0x10FFFF},  // the largest code
+        {"\xf4\x90\x80\x80", 0, 0},         // beyond the largest code
+        {"\xf0\x9f\x98", 0, 0},             // cut short
+        {"\xf0\x9f\x98\x41", 0, 0},         // a byte that does not continue it
+        {"\x80", 0, 0},                     // a continuation byte alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        char32_t code = 0;
+        EXPECT_EQ(c.length, spelvane::letters_decode_utf8(c.bytes, code));
+        if (c.length != 0) {
+            EXPECT_EQ(static_cast<std::uint32_t>(c.code), static_cast<std::uint32_t>(code));
+        }
+    }
+}
+
 }  // namespace

@@ -235,3 +235,66 @@ TEST(ListImage, NoImageOfAListWhoseTreeIsBuilt) {
     std::fclose(f);
     library_delete(lib);
 }
+
+// An image as full as its header allows, 15 words in 16 slots, laid out here as the writer
+// would: every word is found, and the search for any other ends at the one empty slot. Filled
+// to the last slot, with a header that says so, it is refused: no search there would end. The
+// writer leaves room in the slots of a small list of any size.
+TEST(ListImage, ADenseImageAnswersAndAFullOneIsRefused) {
+    const auto image_with = [](const std::vector<std::string>& words, std::uint64_t count) {
+        std::string slots(16 * 8, '\0');
+        std::string records;
+        for (const std::string& w : words) {
+            const std::uint32_t hash = library_key(w.data(), w.size()).hash;
+            const auto ref = static_cast<std::uint32_t>(records.size() / 8 + 1);
+            std::uint32_t i = hash & 15;
+            for (std::uint32_t taken = 1; taken != 0; i = (i + 1) & 15)
+                std::memcpy(&taken, slots.data() + i * 8 + 4, 4);
+            i = (i + 15) & 15;
+            std::memcpy(slots.data() + i * 8, &hash, 4);
+            std::memcpy(slots.data() + i * 8 + 4, &ref, 4);
+            const std::int32_t one = 1;
+            records.append(reinterpret_cast<const char*>(&one), 4);
+            records += w;
+            records.append(8 - (4 + w.size()) % 8, '\0');
+        }
+        std::string header(64, '\0');
+        std::memcpy(header.data(), image_magic, sizeof image_magic);
+        const std::uint32_t version = 1;
+        const std::uint32_t unit = 8;
+        const std::uint64_t numbers[] = {count, 16, records.size()};
+        std::memcpy(header.data() + 16, &version, 4);
+        std::memcpy(header.data() + 20, &unit, 4);
+        std::memcpy(header.data() + 24, numbers, sizeof numbers);
+        return header + slots + records;
+    };
+    std::vector<std::string> words;
+    for (int i = 0; i < 16; ++i) words.push_back("word" + std::to_string(i));
+    const std::vector<std::string> dense(words.begin(), words.end() - 1);
+    ImageOpening said{};
+    ListImage* image = open_bytes(image_with(dense, 15), &said);
+    ASSERT_EQ(said, ImageOpening::image);
+    for (const std::string& w : dense) EXPECT_EQ(find(image, w), 1) << w;
+    for (int i = 15; i < 200; ++i) EXPECT_EQ(find(image, "word" + std::to_string(i)), 0) << i;
+    library_image_release(image);
+
+    image = open_bytes(image_with(words, 16), &said);
+    EXPECT_EQ(said, ImageOpening::damaged);
+    EXPECT_EQ(image, nullptr);
+    library_image_release(image);
+
+    for (std::size_t n = 1; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        Library* lib = library_create(500);
+        for (std::size_t i = 0; i < n; ++i) {
+            library_enter_entry(lib, ("word" + std::to_string(i)).c_str(), 1);
+        }
+        image = open_bytes(image_of(lib), &said);
+        library_delete(lib);
+        ASSERT_EQ(said, ImageOpening::image);
+        EXPECT_EQ(library_image_words(image), n);
+        EXPECT_EQ(find(image, "word" + std::to_string(n - 1)), 1);
+        EXPECT_EQ(find(image, "word" + std::to_string(n)), 0);
+        library_image_release(image);
+    }
+}

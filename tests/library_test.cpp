@@ -665,3 +665,62 @@ TEST(Library, ChainOfOneMillionWords) {
     std::fclose(f);
     library_delete(lib);
 }
+
+TEST(Library, WordsThatShareTheirFirstEightBytesAreWrittenInPreOrder) {
+    // Equal counts keep the pre-order of the tree that the order of entry grows, also where
+    // the words agree in a whole key's worth of bytes or more (the sort goes on behind it).
+    struct Case {
+        std::vector<std::string> entered;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{"abcdefghm", "abcdefghz", "abcdefgha"},
+         "abcdefghm\t1\nabcdefgha\t1\nabcdefghz\t1\nend-of-file\t-1\n"},
+        {{"abcdefgm", "abcdefgz", "abcdefga"},  // seven bytes alike, the eighth differs
+         "abcdefgm\t1\nabcdefga\t1\nabcdefgz\t1\nend-of-file\t-1\n"},
+        {{"abcdefghm", "abcdefgh", "abcdefghmm", "abcdefgha"},  // one word ends at the key
+         "abcdefghm\t1\nabcdefgh\t1\nabcdefgha\t1\nabcdefghmm\t1\nend-of-file\t-1\n"},
+        {{"abcdefghijklmnopm", "abcdefghijklmnopz", "abcdefghijklmnopa"},
+         "abcdefghijklmnopm\t1\nabcdefghijklmnopa\t1\nabcdefghijklmnopz\t1\nend-of-file\t-1\n"},
+        {{"abcdefghz", "abcdefgi", "abcdefgha"},  // two alike, a greater word entered between
+         "abcdefghz\t1\nabcdefgha\t1\nabcdefgi\t1\nend-of-file\t-1\n"},
+        {{"abcdefgh\xe4", "abcdefghz", "abcdefghA"},  // bytes compare as unsigned
+         "abcdefgh\xe4\t1\nabcdefghz\t1\nabcdefghA\t1\nend-of-file\t-1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entered.front());
+        std::vector<std::pair<std::string, int>> entries;
+        for (const std::string& w : c.entered) entries.emplace_back(w, 1);
+        Library* lib = library_of(entries);
+        EXPECT_EQ(written(lib), c.file);
+        library_delete(lib);
+    }
+    // Many such words, in an order far from sorted, at every depth around one and two keys.
+    for (const std::size_t shared : {7u, 8u, 9u, 15u, 16u, 17u}) {
+        SCOPED_TRACE(shared);
+        const std::string beginning = std::string(shared, 'q');
+        Library* lib = library_create(500);
+        std::unique_ptr<Ref> ref;
+        for (const char last : std::string("mdtaqgwbkzxeshnvpcyfjolrui")) {
+            const std::string w = beginning + last + (last < 'm' ? "x" : "");
+            insert(ref, w);
+            ASSERT_EQ(library_enter_entry(lib, w.c_str(), 1), 1);
+        }
+        EXPECT_EQ(written(lib), written(ref.get()));
+        library_delete(lib);
+    }
+    // Pairs of words that agree in their first eight bytes, the greater one entered first,
+    // and between them a word that follows both in word order, of eight bytes of its own.
+    Library* lib = library_create(500);
+    std::unique_ptr<Ref> ref;
+    for (char k = 'a'; k < 'z'; k += 2) {
+        const std::string beginning(7, 'p');
+        for (const std::string& w :
+             {beginning + k + "z", beginning + static_cast<char>(k + 1), beginning + k + "a"}) {
+            insert(ref, w);
+            ASSERT_EQ(library_enter_entry(lib, w.c_str(), 1), 1);
+        }
+    }
+    EXPECT_EQ(written(lib), written(ref.get()));
+    library_delete(lib);
+}

@@ -16,11 +16,12 @@ stage=$work/stage
 root=$stage/opt/spelvane
 DESTDIR=$stage "$cmake" --install "$build" --prefix /opt/spelvane >install.log 2>&1 ||
   { cat install.log; fail "install"; }
-for f in bin/Spelvane bin/Jobforge share/spelvane/Spelvane.inf share/spelvane/english.twl \
-  share/spelvane/english.svi share/spelvane/german.svi; do
+for f in bin/Spelvane bin/Jobforge bin/spelvane-lsp share/spelvane/Spelvane.inf \
+  share/spelvane/english.twl share/spelvane/english.svi share/spelvane/german.svi \
+  share/spelvane/english-in-german.twl share/spelvane/english-extra.twl share/spelvane/german-old.twl; do
   [ -f "$root/$f" ] || fail "$f is not installed"
 done
-for page in Spelvane.1 Jobforge.1; do
+for page in Spelvane.1 Jobforge.1 spelvane-lsp.1; do
   cmp "$src/man/$page" "$root/share/man/man1/$page" || fail "$page"
 done
 for inf in "$src"/data/*.inf; do
@@ -62,6 +63,29 @@ run "$root/bin/Spelvane-build-tree"
 grep -qx 'could not open word list english.twl ' out || { cat out; fail "the build tree's looked"; }
 [ "$(tail -n 1 out)" = 254 ] || fail "status of the build tree's"
 rm "$root/bin/Spelvane-build-tree"
+
+# The installed language server from elsewhere finds the info file and english.twl in the
+# share directory: the unknown word of a document is its one diagnostic.
+python3 - "$root/bin/spelvane-lsp" <<'END' || fail "the installed language server"
+import json, subprocess, sys
+def frame(m):
+    b = json.dumps(m).encode()
+    return b"Content-Length: %d\r\n\r\n" % len(b) + b
+messages = [
+    {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}},
+    {"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {"textDocument": {
+        "uri": "file:///elsewhere/paper.tex", "languageId": "latex", "version": 1,
+        "text": "Qzxwv is unknown.\n"}}},
+    {"jsonrpc": "2.0", "id": 2, "method": "shutdown"},
+    {"jsonrpc": "2.0", "method": "exit"},
+]
+run = subprocess.run([sys.argv[1]], input=b"".join(map(frame, messages)), capture_output=True,
+                     cwd="elsewhere", timeout=60)
+assert run.returncode == 0, run
+published = [m for m in run.stdout.split(b"\r\n\r\n") if b"publishDiagnostics" in m]
+assert len(published) == 1 and b'"unknown word Qzxwv"' in published[0], run.stdout
+assert b"showMessage" not in run.stdout, run.stdout
+END
 
 # A prefix that cannot be made fails with CMake's own error.
 touch not-a-folder

@@ -21,7 +21,8 @@ deb=$(echo pkg/spelvane_*.deb)
 [ "$(dpkg-deb -f "$deb" Package)" = spelvane ] || fail "package name"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -c "$deb" | awk '{print $6}' >contents
-for f in usr/bin/Spelvane usr/bin/Jobforge usr/share/man/man1/Spelvane.1 \
+for f in usr/bin/Spelvane usr/bin/Jobforge usr/bin/spelvane-lsp usr/share/man/man1/Spelvane.1 \
+         usr/share/man/man1/spelvane-lsp.1 \
          usr/share/man/man1/Jobforge.1 usr/share/spelvane/Spelvane.inf \
          usr/share/spelvane/english.twl; do
   grep -qx "./$f" contents || { cat contents; fail "$f is not in the package"; }

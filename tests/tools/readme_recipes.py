@@ -9,7 +9,8 @@ src = sys.argv[1]
 with open(os.path.join(src, "README.md")) as f:
     readme = f.read()
 missing = []
-for name in ("spelvane.vim", "spelvane.el", "vscode/tasks.json", "spelvane.mk"):
+for name in ("spelvane.vim", "spelvane.el", "vscode/tasks.json", "spelvane.mk", "spelvane-lsp.lua",
+             "spelvane-eglot.el"):
     with open(os.path.join(src, "editors", name)) as f:
         if f.read() not in readme:
             missing.append(name)

@@ -57,7 +57,9 @@ foreach(file ${counted})
 endforeach()
 # The message table is a library of its own, shared with Jobforge, and compiled without counts.
 file(GLOB sources ${SOURCE_DIR}/checker/*.cpp)
-list(FILTER sources EXCLUDE REGEX "/(main|messages)\\.cpp$")
+# compounds.cpp is linked into the checker once an info-file keyword asks for compounds; until
+# then no training run reaches it.
+list(FILTER sources EXCLUDE REGEX "/(main|messages|compounds)\\.cpp$")
 # The project module is not called by the checker yet: its objects are not linked into the
 # counting build, so they leave no counts. Once the scanner calls it, this line can go.
 list(FILTER sources EXCLUDE REGEX "/project[a-z_]*\\.cpp$")
