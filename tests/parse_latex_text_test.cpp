@@ -214,4 +214,22 @@ TEST(Commands, OnlyAKeyValueListIsKeys) {
               });
 }
 
+TEST(InfoFile, ASwitchOfTheTextShapesTakesOneOfItsTwoWords) {
+    const std::string keywords[] = {"skip_links",  "off_on_comments", "capital_after_command",
+                                    "word_column", "final_word",      "uppercase_words"};
+    for (const std::string& keyword : keywords) {
+        SCOPED_TRACE(keyword);
+        check_util::Folder folder;
+        check_util::write_file(folder / "my.inf", keyword + " maybe\n");
+        spelvane::Options options = spelvane::default_options;
+        options.newlibcreate = false;
+        const Checked checked = check_util::check(
+            {.info_file = folder / "my.inf", .known = {}, .options = options}, "ab \n");
+        EXPECT_EQ(1, checked.status);
+        const std::size_t line_end = checked.console.find('\n');
+        EXPECT_EQ("\nInvalid entry " + keyword + " maybe; check infofile\n",
+                  checked.console.substr(line_end == std::string::npos ? 0 : line_end));
+    }
+}
+
 }  // namespace
