@@ -19,15 +19,19 @@
 
 namespace spelvane {
 
-// The main word list, an image or a list read, asked about one word.
+// The main word list, an image or a list read, asked about one word; then the words that the
+// document itself makes known, when it makes any.
 struct MainList {
     const Library* known;
     const ListImage* image;
+    const Library* document;
 };
 
 inline bool main_list_holds(const MainList& list, const LibraryKey& k) {
-    return (list.image != nullptr ? library_image_find(list.image, k)
-                                  : library_find_key(list.known, k)) != 0;
+    if ((list.image != nullptr ? library_image_find(list.image, k)
+                               : library_find_key(list.known, k)) != 0)
+        return true;
+    return list.document != nullptr && library_find_key(list.document, k) != 0;
 }
 
 // What the main word list says of the words met last, by their hash: the frequent words of a

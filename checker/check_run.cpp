@@ -5,12 +5,16 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "check_cache.h"
+#include "check_project.h"
 #include "driver.h"
 #include "hunspell.h"
 #include "messages.h"
+#include "project.h"
 #include "report.h"
 #include "scanner.h"
 #include "status.h"
@@ -96,6 +100,30 @@ struct HeapRelease {
 // it lives until the report is closed.
 inline constexpr std::size_t report_buffer_size = std::size_t{1} << 16;
 
+// The files that the text includes, each checked by a scanner of its own while the one of the
+// file that includes it waits: a stack of bounded depth, and the files met, so that each is
+// checked once and a cycle ends.
+inline constexpr std::size_t most_nested = 16;
+
+struct IncludedFile {
+    std::unique_ptr<Scanner, ScannerRelease> scanner;
+    FileOwner text;
+    std::string name;    // as the report lines name it
+    std::string folder;  // where its inclusions are found
+};
+
+struct Inclusions {
+    const Options* options;
+    const Run* run;
+    const DocumentVocabulary* vocabulary;
+    Scanner* main_scanner;
+    const char* main_name;  // the report's name of the text: -f, or null
+    std::string main_folder;
+    std::array<IncludedFile, most_nested> stack;
+    std::size_t depth;
+    std::vector<FileIdentity> seen;
+};
+
 // What one check run keeps while it reads the text: the word lists it asks and fills, where
 // its report lines go, and its two caches. Carved whole from the system allocator (the table
 // of recent words is 512 KiB), zero when made.
@@ -109,6 +137,7 @@ struct CheckRun {
     std::FILE* report_to;            // where report lines go: with -d, the dictionary's queue
     Report* lines;                   // the run's report record
     bool collected;                  // false once an unknown word could not be collected
+    Inclusions* inclusions;          // with follow_inputs, else null
     RecentWords recent;
     WaitingWords waiting;
 };
@@ -146,23 +175,116 @@ void ask_dictionary(CheckRun& c, char* word, const char* as_written) {
                       c.options->suggesting ? suggest_case_of(as_written) : SuggestCase::as_is);
 }
 
+// Every line that waits goes out before the report lines name another file.
+void let_lines_out(CheckRun& c) {
+    if (c.dictionary != nullptr) {
+        if (!report_deferred(*c.lines, c.dictionary, c.found_not, c.report, true))
+            c.collected = false;
+    } else {
+        waiting_answer_all(c.waiting);
+    }
+}
+
+// A scanner for the file to include, set up from the run's info file and the document's
+// definitions; false when it cannot be had (the inclusion is passed over).
+bool open_inclusion(CheckRun& c, Inclusions& in, const std::string& path, std::string folder) {
+    IncludedFile& f = in.stack[in.depth];
+    f.text.reset(files_open_readable(path.c_str()));
+    if (f.text == nullptr) return false;
+    FileOwner info(
+        driver_open_through_spell(*in.run, in.run->info_name.c_str(), Opening::readable));
+    f.scanner.reset(scanner_create());
+    if (info == nullptr || f.scanner == nullptr ||
+        parser_init(*f.scanner, info.get(), f.text.get(), c.report_to) == 0 ||
+        document_apply(*f.scanner, *in.vocabulary) == 0) {
+        f.scanner.reset();
+        f.text.reset();
+        return false;
+    }
+    f.scanner->punctuation_check = in.options->punctuation_check ? 1 : 0;
+    f.scanner->report = c.lines;
+    f.name = path;
+    f.folder = std::move(folder);
+    ++in.depth;
+    return true;
+}
+
+// At a null from next_word: the file that the text includes is checked (or reported missing)
+// and the text goes on after it; at the end of an included file, the file around it goes on.
+// False at the end of the text itself.
+bool follow_inclusion(CheckRun& c) {
+    Inclusions& in = *c.inclusions;
+    Scanner& s = *c.scanner;
+    const InclusionRequest* r = latex_inclusion(s);
+    if (r == nullptr) {
+        if (in.depth == 0) return false;
+        let_lines_out(c);
+        IncludedFile& f = in.stack[--in.depth];
+        f.scanner.reset();
+        f.text.reset();
+        say(Message::closed_line);
+        c.scanner = in.depth == 0 ? in.main_scanner : in.stack[in.depth - 1].scanner.get();
+        c.lines->file_name = in.depth == 0 ? in.main_name : in.stack[in.depth - 1].name.c_str();
+        return true;
+    }
+    // Switched off by "% spelvane: off": neither followed nor reported, nor counted as read.
+    if (latex_switched_off(s)) {
+        latex_inclusion_done(s);
+        return true;
+    }
+    const std::string& here = in.depth == 0 ? in.main_folder : in.stack[in.depth - 1].folder;
+    std::string folder = here;
+    if (r->kind == InclusionKind::import) folder = document_join(in.main_folder, r->folder.data());
+    if (r->kind == InclusionKind::subimport) folder = document_join(here, r->folder.data());
+    const std::string path = r->cut ? std::string() : document_find_input(folder, r->file.data());
+    if (path.empty()) {
+        if (r->kind != InclusionKind::if_exists) {
+            report_line(*c.lines, c.report_to, r->line, r->column,
+                        message_text(Message::input_not_found), r->file.data());
+        }
+        latex_inclusion_done(s);
+        return true;
+    }
+    FileIdentity id;
+    bool again = files_identity(path.c_str(), &id) == 0;
+    for (const FileIdentity& seen : in.seen) again = again || files_identical(seen, id) == 1;
+    // A file of the root's preamble holds definitions, which the pre-pass has read.
+    for (const FileIdentity& p : in.vocabulary->preamble_files)
+        again = again || files_identical(p, id) == 1;
+    latex_inclusion_done(s);
+    if (again || in.depth == most_nested) return true;
+    in.seen.push_back(id);
+    let_lines_out(c);
+    const bool imported = r->kind == InclusionKind::import || r->kind == InclusionKind::subimport;
+    if (!open_inclusion(c, in, path, imported ? folder : here)) return true;
+    say(Message::input_opened, path.c_str());
+    c.scanner = in.stack[in.depth - 1].scanner.get();
+    c.lines->file_name = in.stack[in.depth - 1].name.c_str();
+    return true;
+}
+
 // The main loop: every word of the text is looked up in the word lists (the run's image when
 // it has one, else the main word list) through the table of recent words, and then, with -d,
 // in the dictionary; the unknown ones are reported and collected in found_not. Without the
 // dictionary, the words that the table does not answer wait in the queue for their look-up.
 // False when one of them could not be collected.
 bool check_words(CheckRun& c) {
-    Scanner& s = *c.scanner;
     const Options& options = *c.options;
     WaitingWords& queue = c.waiting;
-    waiting_begin(queue, c.list, &c.recent, c.found_not, c.report_to, c.lines, &s);
+    waiting_begin(queue, c.list, &c.recent, c.found_not, c.report_to, c.lines, c.scanner);
     queue.suggesting = options.suggesting;
     const bool asking = c.dictionary != nullptr;
     if (!asking) report_before_each(*c.lines, answer_waiting_words, &queue);
     c.collected = true;
     std::array<char, sizeof(Scanner::wortbuffer)> as_written;
     int new_sentence = 1;  // the first word of the text is tested like the first of a sentence
-    while (char* word = next_word(s, &new_sentence)) {
+    for (;;) {
+        char* word = next_word(*c.scanner, &new_sentence);
+        if (word == nullptr) {
+            if (c.inclusions != nullptr && follow_inclusion(c)) continue;
+            break;
+        }
+        Scanner& s = *c.scanner;
         if (options.first_checking && new_sentence == 1) {
             new_sentence = 0;
             if (check_first_char(s, word) == 0) {
@@ -259,9 +381,52 @@ struct SuggesterDelete {
     void operator()(Suggester* s) const { suggest_destroy(s); }
 };
 
+// A path as the console shows it: relative to the current folder where it lies below it.
+std::string shown_path(std::string path) {
+    try {
+        std::error_code error;
+        const std::filesystem::path relative = std::filesystem::proximate(path, error);
+        if (!error && !relative.empty() && relative.native().rfind("..", 0) != 0)
+            return relative.string();
+    } catch (const std::bad_alloc&) {
+    }
+    return path;
+}
+
+// A word list of the project file or the info file, found as word lists are found and read
+// into the main word list; 0, or the exit status of a list that does not open or cannot be read.
+int read_list_into(const Run& run, const char* name, Library* known) {
+    FileOwner list(driver_open_through_spell(run, name, Opening::readable));
+    if (list == nullptr) {
+        say(Message::word_list_missing, name);
+        return Status::file_error;
+    }
+    say(Message::opened, name);
+    if (library_read(known, list.get()) == 0) {
+        say(Message::word_list_unreadable, name);
+        return Status::list_error;
+    }
+    say(Message::closed);
+    return 0;
+}
+
+// The word lists that the info file names, read into the main word list when the command line
+// names none; 0, or the exit status of a list that does not open or cannot be read.
+int read_info_file_lists(const Run& run, bool lists_given, const Scanner& s, Library* known) {
+    if (!s.latex.on || s.latex.word_list_count == 0 || lists_given) return 0;
+    for (std::int32_t i = 0; i < s.latex.word_list_count; ++i) {
+        const int status =
+            read_list_into(run, s.latex.word_lists[static_cast<std::size_t>(i)], known);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
 // The run from the opening of the text to the written output word list; the exit status.
 // Every way out releases what the run holds through its owners.
 int check_text(const Options& options, Run& run, Report& lines) {
+    // The word lists of the command line, before the text and the info file join the inputs.
+    const bool lists_given = !run.inputs.empty() || run.image != nullptr;
     if (const int status = refuse_to_overwrite_inputs(options, run); status != 0) return status;
     HunspellDictionary dictionary_store;
     HunspellDictionary* dictionary = nullptr;
@@ -328,6 +493,75 @@ int check_text(const Options& options, Run& run, Report& lines) {
     scanner->punctuation_check = options.punctuation_check ? 1 : 0;
     scanner->report = &lines;
     say(Message::closed);
+    // The project file: its info file, word lists, dictionary and root, where the command line
+    // names none.
+    bool lists_read = lists_given;
+    std::string project_dictionary;
+    if (scanner->latex.on && scanner->latex.project_file) {
+        ProjectFile project{};
+        const ProjectStatus read = project_read(shown_path(project_find(run.text_name)), project);
+        if (!project.errors.empty()) say(Message::project_lines_begin);
+        for (const std::string& e : project.errors) say(Message::project_line, e.c_str());
+        if (read == ProjectStatus::out_of_memory) {
+            say(Message::no_memory_for_list);
+            return Status::file_error;
+        }
+        if (read == ProjectStatus::ok && project.info.line > 0 && !run.info_given) {
+            std::string name = document_join(project.folder, project.info.text);
+            FileOwner own(files_open_readable(name.c_str()));
+            if (own == nullptr) {
+                name = project.info.text;
+                own.reset(driver_open_through_spell(run, name.c_str(), Opening::readable));
+            }
+            if (own == nullptr) {
+                return driver_fail(run, Message::info_file_missing, name.c_str(),
+                                   Status::file_error);
+            }
+            say(Message::opened, name.c_str());
+            (void)driver_note_input(run, own.get());
+            std::rewind(text.get());
+            if (parser_init(*scanner, own.get(), text.get(), report_to) == 0)
+                return Status::info_file_error;
+            scanner->punctuation_check = options.punctuation_check ? 1 : 0;
+            scanner->report = &lines;
+            say(Message::closed);
+        }
+        if (read == ProjectStatus::ok && !lists_read && !project.word_lists.empty()) {
+            for (const ProjectValue& list : project.word_lists) {
+                if (const int status = read_list_into(run, list.text.c_str(), known.get());
+                    status != 0)
+                    return status;
+            }
+            lists_read = true;
+        }
+        if (read == ProjectStatus::ok && project.dictionary.line > 0) {
+            const std::string joined = document_join(project.folder, project.dictionary.text);
+            FileIdentity id;
+            project_dictionary = files_identity((joined + ".dic").c_str(), &id) == 1
+                                     ? joined
+                                     : project.dictionary.text;
+        }
+        if (read == ProjectStatus::ok && project.root.line > 0)
+            run.project_root = project.root.text;
+    }
+    if (const int status = read_info_file_lists(run, lists_read, *scanner, known.get());
+        status != 0)
+        return status;
+    const char* own_dictionary = !project_dictionary.empty() ? project_dictionary.c_str()
+                                 : scanner->latex.on         ? scanner->latex.dictionary
+                                                             : nullptr;
+    if (dictionary == nullptr && own_dictionary != nullptr) {
+        // The project's or the info file's dictionary, when the command line names none.
+        const char* name = own_dictionary;
+        if (hunspell_open(&dictionary_store, name, run.spell) == 0) {
+            say(Message::dictionary_missing, name);
+            return Status::file_error;
+        }
+        dictionary = close_dictionary.d = &dictionary_store;
+        say(Message::dictionary_opened, name);
+        report_to = hunspell_report_stream(dictionary, report);
+        scanner->outputfile = report_to;
+    }
 
     ListOwner found_not;
     std::unique_ptr<CheckRun, CheckRunRelease> check(check_run_create());
@@ -335,6 +569,41 @@ int check_text(const Options& options, Run& run, Report& lines) {
     if (check == nullptr || (options.newlibcreate && found_not == nullptr)) {
         say(Message::no_memory_for_list);
         return Status::file_error;
+    }
+    // The document's own project: the words and definitions gathered before the check, and
+    // the files it includes, followed while it is checked.
+    struct ReleaseVocabulary {
+        DocumentVocabulary v{};
+        ~ReleaseVocabulary() { document_release(v); }
+    } vocabulary;
+    std::optional<Inclusions> inclusions;
+    if (const LatexState& l = scanner->latex;
+        l.on && (l.follow_inputs || l.document_words || l.bibliography_words)) {
+        DocumentSettings settings{.follow_inputs = l.follow_inputs,
+                                  .document_words = l.document_words,
+                                  .bibliography_words = l.bibliography_words,
+                                  .case_sensitive = options.case_sensitive,
+                                  .root = {}};
+        if (l.follow_inputs) settings.root = document_root_of(run.text_name, run.project_root);
+        if (document_gather(*scanner, run.text_name, settings, vocabulary.v) == 0 ||
+            document_apply(*scanner, vocabulary.v) == 0) {
+            say(Message::no_memory_for_list);
+            return Status::file_error;
+        }
+        for (const std::string& m : vocabulary.v.messages) say(Message::project_line, m.c_str());
+        if (l.follow_inputs) {
+            inclusions.emplace();
+            inclusions->options = &options;
+            inclusions->run = &run;
+            inclusions->vocabulary = &vocabulary.v;
+            inclusions->main_scanner = scanner.get();
+            inclusions->main_name = lines.file_name;
+            // Inclusions are found as TeX finds them when it reads the root.
+            inclusions->main_folder =
+                document_folder(settings.root.empty() ? run.text_name : settings.root.c_str());
+            if (FileIdentity id; files_identity(run.text_name, &id) == 1)
+                inclusions->seen.push_back(id);
+        }
     }
     std::unique_ptr<Suggester, SuggesterDelete> suggester;
     if (options.suggesting) {
@@ -347,7 +616,8 @@ int check_text(const Options& options, Run& run, Report& lines) {
     // Field by field: the record is too large for a copy on the stack.
     check->options = &options;
     check->scanner = scanner.get();
-    check->list = {known.get(), run.image.get()};
+    check->list = {known.get(), run.image.get(), vocabulary.v.words};
+    check->inclusions = inclusions.has_value() ? &*inclusions : nullptr;
     check->dictionary = dictionary;
     check->found_not = found_not.get();
     check->report = report;
@@ -359,6 +629,7 @@ int check_text(const Options& options, Run& run, Report& lines) {
 
     // A text that could not be read to its end gives no word list: it would replace an older
     // one with a part.
+    inclusions.reset();  // the included files' scanners write into the report
     const bool text_failed = parser_read_error(*scanner) == 1;
     // A word the dictionary could not be asked about was reported in its place: the run fails.
     const bool unasked = dictionary != nullptr && hunspell_unanswered(dictionary) == 1;

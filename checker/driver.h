@@ -68,6 +68,9 @@ struct Run {
     // With -u, a list image that is the run's only word list: it is asked where it lies, and
     // the main word list stays empty. Null otherwise; may be left out too.
     std::unique_ptr<ListImage, ImageRelease> image{};
+    // The root document that a project file names (a path), or empty; may be left out too.
+    std::string project_root{};
+    bool info_given{};  // -i named the info file; may be left out too
 };
 
 // The block size of the main and the output word list.

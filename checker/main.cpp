@@ -143,7 +143,10 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                     mode_seen = true;
                     break;
                 case 'i':
-                    if (i + 1 < argc) run.info_name = argv[++i];
+                    if (i + 1 < argc) {
+                        run.info_name = argv[++i];
+                        run.info_given = true;
+                    }
                     break;
                 case 'l':
                     if (i + 1 < argc) {

@@ -146,6 +146,10 @@ const std::array<MessageEntry, message_count> message_table = {{
     {Message::unclosed_argument, "unclosed_argument", "unclosed argument of %s", own, report,
      "s"},
     {Message::unclosed_math, "unclosed_math", "unclosed math", own, report, ""},
+    {Message::input_not_found, "input_not_found", "input file %s not found", own, report, "s"},
+    {Message::input_opened, "input_opened", "(%s\n", own, console, "s"},
+    {Message::project_line, "project_line", "%s\n", own, console, "s"},
+    {Message::project_lines_begin, "project_lines_begin", "\n", own, console, ""},
 
     {Message::jobforge_usage_head, "jobforge_usage_head",
      "This is Jobforge, a program to create batch files,\n", fixed, console, ""},

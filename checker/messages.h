@@ -76,6 +76,11 @@ enum class Message : std::int32_t {
     unclosed_environment,
     unclosed_argument,
     unclosed_math,
+    input_not_found,
+    // A document's own project.
+    input_opened,
+    project_line,
+    project_lines_begin,
     // Jobforge.
     jobforge_usage_head,
     jobforge_credit,

@@ -49,6 +49,12 @@ constexpr KeywordName keywords[] = {
     {"word_column", LatexKeyword::word_column},
     {"final_word", LatexKeyword::final_word},
     {"uppercase_words", LatexKeyword::uppercase_words},
+    {"follow_inputs", LatexKeyword::follow_inputs},
+    {"document_words", LatexKeyword::document_words},
+    {"bibliography_words", LatexKeyword::bibliography_words},
+    {"word_list", LatexKeyword::word_list},
+    {"dictionary", LatexKeyword::dictionary},
+    {"project_file", LatexKeyword::project_file},
 };
 
 // An expansion of its own for a character, its text copied into active_heap.
@@ -280,6 +286,25 @@ LatexEntry latex_apply_entry(Scanner& s, LatexKeyword k, const std::string& keyw
             return set_switch(l.final_word_checked, "checked", "dropped", keyword, argument);
         case LatexKeyword::uppercase_words:
             return set_switch(l.skip_uppercase, "skip", "check", keyword, argument);
+        case LatexKeyword::follow_inputs:
+            return set_switch(l.follow_inputs, "yes", "no", keyword, argument);
+        case LatexKeyword::document_words:
+            return set_switch(l.document_words, "yes", "no", keyword, argument);
+        case LatexKeyword::bibliography_words:
+            return set_switch(l.bibliography_words, "yes", "no", keyword, argument);
+        case LatexKeyword::project_file:
+            return set_switch(l.project_file, "yes", "no", keyword, argument);
+        case LatexKeyword::word_list: {
+            if (l.word_list_count == static_cast<std::int32_t>(info_word_lists))
+                return latex_bad_entry(keyword, argument);
+            const char* name = copy_to_heap(s, arg);
+            if (name == nullptr) return LatexEntry::no_memory;
+            l.word_lists[static_cast<std::size_t>(l.word_list_count++)] = name;
+            return LatexEntry::done;
+        }
+        case LatexKeyword::dictionary:
+            l.dictionary = copy_to_heap(s, arg);
+            return l.dictionary != nullptr ? LatexEntry::done : LatexEntry::no_memory;
         case LatexKeyword::letter_expansion: {
             const auto character = static_cast<unsigned char>(arg[0]);
             Expansion* expansion = make_expansion(s, character, arg.substr(1));
@@ -292,8 +317,21 @@ LatexEntry latex_apply_entry(Scanner& s, LatexKeyword k, const std::string& keyw
     return LatexEntry::done;
 }
 
+LatexEntry latex_enter_command(Scanner& s, std::string_view name, std::string_view letters) {
+    if (name.empty()) return LatexEntry::done;
+    const std::string written = "\\" + std::string(name);
+    return enter_record(s, s.latex.argument_com, std::string(name), letters, written);
+}
+
+LatexEntry latex_enter_skipped_environment(Scanner& s, std::string_view name) {
+    if (name.empty()) return LatexEntry::done;
+    return entered(library_enter_entry(s.skipped_env, std::string(name).c_str(), 1));
+}
+
 LatexEntry latex_prepare(Scanner& s) {
     if (latex_make_mark_table(s) != LatexEntry::done) return LatexEntry::no_memory;
+    if (s.latex.follow_inputs && latex_enter_inclusions(s) != LatexEntry::done)
+        return LatexEntry::no_memory;
     for (Expansion* own : s.latex.letter_expansions)
         if (own != nullptr) set_roles(s, own, 1);
     for (std::size_t c = 0; c < 256; ++c) {
@@ -657,6 +695,7 @@ Step run_argument_mode(Scanner& s) {
         return Step::again;
     }
     ++state.next;
+    if (letter == 'd' || letter == 'f') return read_inclusion_argument(s, state, letter);
     if (letter == 'k') {
         // Every group right after the command: keys are passed over, anything else is text.
         const Group group = group_ahead(s);

@@ -78,6 +78,23 @@ struct BetweenState {
     std::int64_t column;
 };
 
+// A file that the text includes (\input{name}, \import{folder}{name}), read by argument_mode
+// from the arguments of the letters "d" (the folder) and "f" (the file) and waiting for the
+// check run, which follows it: next_word gives null while `pending` is set.
+enum class InclusionKind : unsigned char { input, import, subimport, if_exists };
+struct InclusionRequest {
+    bool pending;
+    InclusionKind kind;
+    bool cut;  // a name longer than the buffer: it is followed as no file
+    std::array<char, 256> folder;
+    std::array<char, 256> file;
+    std::int64_t line;  // of the command's escape character
+    std::int64_t column;
+};
+
+// The names of word lists and of the dictionary that the info file gives (in active_heap).
+inline constexpr std::size_t info_word_lists = 8;
+
 // The answer for the mark asked last, by its place in the text.
 struct AbbreviationAnswer {
     std::int64_t line;
@@ -135,6 +152,16 @@ struct LatexState {
     // The control symbols: whether the next word may begin small after one, and its arguments.
     std::array<bool, 256> symbol_no_capital;
     std::array<const ArgumentCommand*, 256> symbol_arguments;
+    // The document's own project, gathered by the check run (check_project.cpp): files the
+    // text includes are followed; the words its definitions, declarations and prose acronyms
+    // make known; the words of its .bib files; word lists and a dictionary the info file names.
+    bool follow_inputs;
+    bool document_words;
+    bool bibliography_words;
+    bool project_file;  // the project file ".spelvane" of the text is read
+    std::array<const char*, info_word_lists> word_lists;
+    std::int32_t word_list_count;
+    const char* dictionary;
 
     // While the text is read.
     std::array<ArgumentState, 101> argument_state;  // beside each entry of the mode stack
@@ -147,6 +174,7 @@ struct LatexState {
     // checked; the punctuation switch as it was at the "off".
     bool switched_off;
     int punctuation_before_off;
+    InclusionRequest inclusion;
 };
 
 // The layer's keywords, applied by the info file reader.
@@ -175,7 +203,13 @@ enum class LatexKeyword {
     capital_after_command,
     word_column,
     final_word,
-    uppercase_words
+    uppercase_words,
+    follow_inputs,
+    document_words,
+    bibliography_words,
+    word_list,
+    dictionary,
+    project_file
 };
 // The keyword of that name, or false.
 bool latex_keyword_of(std::string_view word, LatexKeyword* keyword);
@@ -258,6 +292,8 @@ bool latex_passes_link(Scanner& s);
 void latex_link_followers(Scanner& s);
 // Comment mode, at the comment character: "% spelvane: off" and "% spelvane: on".
 void latex_comment_switch(Scanner& s);
+// Between "off" and "on": a file that the text includes there is not followed.
+bool latex_switched_off(const Scanner& s);
 // A control word of that class, or math, where no letter of a word stands before it: after a
 // sentence end, the word that follows is no sentence start to test.
 void latex_command_starts(Scanner& s, const CommandClass& command);
@@ -273,6 +309,19 @@ bool latex_final_word(Scanner& s);
 // A word about to go out while switched off or with uppercase_words skip: true when it is
 // dropped.
 bool latex_drops_word(Scanner& s);
+// The document's own project: a command whose arguments are read by argument_mode (letters as
+// command_arguments gives them, and "d" and "f" of an inclusion), entered after the info file
+// has been read, as the check run does for the definitions of the text; an environment whose
+// body is passed over. LatexEntry::done, or no_memory.
+LatexEntry latex_enter_command(Scanner& s, std::string_view name, std::string_view letters);
+LatexEntry latex_enter_skipped_environment(Scanner& s, std::string_view name);
+// With follow_inputs: the inclusion commands enter their records (latex_prepare), and
+// argument_mode reads their folder and file and makes next_word pause (the letters d, f).
+LatexEntry latex_enter_inclusions(Scanner& s);
+Step read_inclusion_argument(Scanner& s, ArgumentState& state, char letter);
+// The inclusion that waits, or null; latex_inclusion_done lets the text go on after it.
+const InclusionRequest* latex_inclusion(const Scanner& s);
+void latex_inclusion_done(Scanner& s);
 
 // The abbreviations (parse_abbreviations.cpp): the index of their marks, made when the info
 // file has been read, and the answer kept for the mark asked last, forgotten for a new text.

@@ -143,6 +143,8 @@ void latex_link_followers(Scanner& s) {
     }
 }
 
+bool latex_switched_off(const Scanner& s) { return s.latex.on && s.latex.switched_off; }
+
 [[gnu::noinline]] void latex_command_starts(Scanner& s, const CommandClass& command) {
     if (!s.latex.lenient_command_start || s.letter_count != 0) return;
     switch (command.kind) {

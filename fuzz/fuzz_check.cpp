@@ -109,6 +109,12 @@ std::size_t fixed_length_message(std::string_view report) {
 std::vector<ReportLine> parse_report(std::string_view report) {
     std::vector<ReportLine> lines;
     while (!report.empty()) {
+        // A file that the text includes (follow_inputs, \input{check.inf}) names itself first.
+        if (report[0] < '0' || report[0] > '9') {
+            const std::size_t name_end = report.find(':');
+            FUZZ_ASSERT(name_end != std::string_view::npos, "a report line names its file");
+            report.remove_prefix(name_end + 1);
+        }
         const std::size_t colon1 = report.find(':');
         FUZZ_ASSERT(colon1 != std::string_view::npos, "a report line has a line number");
         const std::size_t colon2 = report.find(':', colon1 + 1);

@@ -69,8 +69,8 @@ TEST(CheckCache, TheQueueReportsInTheOrderOfTheText) {
     spelvane::Report lines{};
     auto* queue =
         static_cast<spelvane::WaitingWords*>(spelvane::heap_obtain(sizeof(spelvane::WaitingWords)));
-    spelvane::waiting_begin(*queue, {known, nullptr}, table.get(), found_not, report, &lines,
-                            s.scanner.get());
+    spelvane::waiting_begin(*queue, {known, nullptr, nullptr}, table.get(), found_not, report,
+                            &lines, s.scanner.get());
     Word w;
     const char* words[] = {"Known", "Tezt", "other", "known", "tezt"};
     for (int i = 0; i < 40; ++i) {  // more than the queue holds

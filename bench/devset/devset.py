@@ -87,10 +87,7 @@ def jobs(w, tree):
     out = []
     for lang in ("en", "de"):
         rels = files_of(dev, lang)
-        if tree == "clean":
-            mains = [("main", r) for r in mains_of(dev, lang)]
-        else:
-            mains = []
+        mains = [("main", r) for r in mains_of(dev, lang)]
         for kind, rel in [("file", r) for r in rels] + mains:
             folder, name = os.path.split(os.path.join(root, rel))
             for cname, clang, _l, _d in CONFIGS:
@@ -406,8 +403,13 @@ def kind_of(msg):
     return "other"
 
 
-def read_report(path, name):
-    """Report lines of a run with -f on file NAME: (line, col, message)."""
+OTHER_FILE_RE = re.compile(r"([^:]+):(\d+):(\d+):(.*)$")
+
+
+def read_report(path, name, others=None):
+    """Report lines of a run with -f on file NAME: (line, col, message). The lines of the
+    files it includes (follow_inputs) go to OTHERS as (file, line, col, message), or are left
+    out when OTHERS is None."""
     out = []
     pre = name + ":"
     try:
@@ -419,11 +421,33 @@ def read_report(path, name):
             line = raw.decode("latin-1").rstrip("\n")
             if line.startswith(pre):
                 line = line[len(pre):]
+            else:
+                mo = OTHER_FILE_RE.match(line)
+                if mo and not re.match(r"\d+$", mo.group(1)):
+                    if others is not None:
+                        others.append((mo.group(1), int(mo.group(2)), int(mo.group(3)), mo.group(4)))
+                    continue
             m = re.match(r"(\d+):(\d+):(.*)$", line)
             if m:
                 out.append((int(m.group(1)), int(m.group(2)), m.group(3)))
             elif line:
                 out.append((0, 0, line))
+    return out
+
+
+def reached_files(console, rel):
+    """The files a main document's check reached: itself and each "(NAME" line that the
+    console shows for a file it includes (follow_inputs), as paths of the set."""
+    out = {rel}
+    folder = os.path.dirname(rel)
+    try:
+        with open(console, "rb") as f:
+            lines = f.read().decode("latin-1").split("\n")
+    except OSError:
+        return out
+    for line in lines[1:]:
+        if line.startswith("(") and ":" not in line:
+            out.add(os.path.normpath(os.path.join(folder, line[1:])))
     return out
 
 
@@ -664,12 +688,36 @@ def tally(w):
                         c[peer + ":found"] += 1
         for rel in mains_of(dev, lang):
             name = os.path.basename(rel)
+            folder = os.path.dirname(rel)
+            proj = project_of(rel)
+            pfiles = [r for r in files_of(dev, lang) if project_of(r) == proj]
             for cname, clang, _l, _d in CONFIGS:
                 if clang != lang:
                     continue
-                rep = read_report(out_path(w, "spelvane-" + cname + "-main", "clean", rel), name)
+                others = []
+                rep = read_report(out_path(w, "spelvane-" + cname + "-main", "clean", rel), name, others)
                 k = collections.Counter(kind_of(m) for _a, _b, m in (rep or []))
-                mains.append((lang, project_of(rel), cname, rel, int(man[rel]["words"]), k))
+                k.update(kind_of(m) for _f, _a, _b, m in others)
+                reached = reached_files(out_path(w, "spelvane-" + cname + "-main", "clean", rel) + ".console", rel)
+                # typos of the project's files, found through the main document
+                tothers = []
+                trep = read_report(out_path(w, "spelvane-" + cname + "-main", "typo", rel), name, tothers) or []
+                bylines = collections.defaultdict(list)
+                for ln, col, msg in trep:
+                    if kind_of(msg) == "unknown":
+                        bylines[(rel, ln)].append((col, col + len(msg)))
+                for f, ln, col, msg in tothers:
+                    if kind_of(msg) == "unknown":
+                        bylines[(os.path.normpath(os.path.join(folder, f)), ln)].append((col, col + len(msg)))
+                found = total = 0
+                pfiles = [r for r in pfiles if r in reached]
+                for r in pfiles:
+                    for ln, col, word, typo, op in typos.get(r, []):
+                        total += 1
+                        if any(a < col + len(typo) and col < b for a, b in bylines[(r, ln)]):
+                            found += 1
+                words = sum(int(man[r]["words"]) for r in pfiles)
+                mains.append((lang, proj, cname, rel, words, k, found, total))
 
     def table(lang, cname):
         print()
@@ -735,13 +783,26 @@ def tally(w):
         print()
         print("%s: %d files, %d words of prose, %d typos" % (lang, tot["files"], tot["words"], tot["typos"]))
     print()
-    print("## Main documents alone (the checker does not follow \\input): report lines by kind")
+    print("## Main documents (with follow_inputs they cover the files they include): report lines by kind")
     print()
-    print("| lang | project | set-up | words of the main file | unknown | punctuation | capital | other |")
-    print("|---|---|---|---:|---:|---:|---:|---:|")
-    for lang, proj, cname, rel, words, k in mains:
-        print("| %s | %s | %s | %d | %s |" % (lang, proj, cname, words, " | ".join(
-            str(k[x]) for x in KIND_NAMES)))
+    print("words: of the prose files that the main document reaches (itself and the files it")
+    print("includes); typos: those of these files, found through the report of the main document")
+    print()
+    print("| lang | project | set-up | words | unknown per 1000 | unknown | punctuation | capital | other | recall |")
+    print("|---|---|---|---:|---:|---:|---:|---:|---:|---:|")
+    mtot = collections.defaultdict(collections.Counter)
+    for lang, proj, cname, rel, words, k, found, total in mains:
+        print("| %s | %s | %s | %d | %s | %s | %s |" % (lang, proj, cname, words,
+            per1000(k["unknown"], words), " | ".join(str(k[x]) for x in KIND_NAMES), pct(found, total)))
+        m = mtot[(lang, cname)]
+        m["words"] += words
+        m["found"] += found
+        m["total"] += total
+        m.update({x: k[x] for x in KIND_NAMES})
+    for (lang, cname), m in sorted(mtot.items()):
+        print("| **all %s** | | %s | %d | %s | %s | %s |" % (lang, cname, m["words"],
+            per1000(m["unknown"], m["words"]), " | ".join(str(m[x]) for x in KIND_NAMES),
+            pct(m["found"], m["total"])))
     with open(os.path.join(w, "misses.tsv"), "w", encoding="latin-1") as f:
         for cname, rel, ln, col, typo, op in misses:
             src = load_text(os.path.join(w, "tree", rel)).split("\n")[ln - 1]

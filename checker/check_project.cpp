@@ -1,0 +1,631 @@
+// The pre-pass over a document before its check: a light reader of TeX text of its own (not the
+// scanner, which it must not disturb) follows the inclusions, the local packages and the .bib
+// files, reads the definitions and declarations, and finds the acronyms that the prose
+// introduces, also after their first use. Every file is read once; the list of files to read
+// is a queue, nothing recursive.
+#include "check_project.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "driver.h"
+#include "parse_latex.h"
+#include "project.h"
+#include "scanner.h"
+
+namespace spelvane {
+
+namespace {
+
+// A file of the project is read up to this many bytes; a longer one is read that far.
+constexpr std::size_t file_limit = std::size_t{32} << 20;
+// At most this many files are read for one document.
+constexpr std::size_t most_files = 512;
+// The words before a "(ACRONYM)" that may give its letters.
+constexpr std::size_t acronym_window = 12;
+
+enum class FileRole { text, package };
+
+struct PendingFile {
+    std::string path;
+    std::string folder;  // where its inclusions are found
+    FileRole role;
+};
+
+struct Gathering {
+    const Scanner* scanner;
+    const DocumentSettings* settings;
+    DocumentVocabulary* out;
+    std::vector<PendingFile> queue;
+    std::size_t next;
+    std::vector<FileIdentity> seen;
+    std::vector<std::string> bib_names;  // as found, to be read at the end
+    std::string main_folder;             // the first document's folder: its packages
+    std::string root_folder;             // the root's folder, where .bib files are looked for too
+    bool in_preamble;                    // in the first file, before its \begin{document}
+    std::array<std::string, acronym_window> recent;  // the words before the current place
+    std::size_t recent_count;
+    bool failed;
+};
+
+bool read_whole(const std::string& path, std::string& bytes) {
+    std::FILE* f = files_open_readable(path.c_str());
+    if (f == nullptr) return false;
+    std::array<char, 65536> buffer;
+    std::size_t got = 0;
+    while (bytes.size() < file_limit && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+        bytes.append(buffer.data(), got);
+    std::fclose(f);
+    return true;
+}
+
+// A word in the form of the look-up: lower-cased with the scanner's tolower unless -C.
+void enter_word(Gathering& g, std::string_view word) {
+    if (word.size() < 2 || word.size() >= sizeof(Scanner::wortbuffer)) return;
+    if (g.out->words == nullptr) {
+        g.out->words = library_create(list_block_size);
+        if (g.out->words == nullptr) {
+            g.failed = true;
+            return;
+        }
+    }
+    std::string w(word);
+    if (!g.settings->case_sensitive) {
+        for (char& c : w) c = static_cast<char>(tolower(*g.scanner, static_cast<unsigned char>(c)));
+    }
+    if (library_enter_entry(g.out->words, w.c_str(), 1) == 0) g.failed = true;
+}
+
+void enter_form(void* context, std::string_view word) {
+    enter_word(*static_cast<Gathering*>(context), word);
+}
+
+// The words of TeX text in the scanner's form.
+void enter_tex_words(Gathering& g, std::string_view text) {
+    struct Forms {
+        Gathering* g;
+    } forms{&g};
+    const TexWordSink sink = [](void* context, std::string_view word) {
+        std::string form;
+        Forms& f = *static_cast<Forms*>(context);
+        if (project_word_form(word, form) == 1) enter_word(*f.g, form);
+    };
+    if (project_tex_words(text, sink, &forms) == 0) g.failed = true;
+}
+
+void add_file(Gathering& g, const std::string& path, const std::string& folder, FileRole role) {
+    if (g.queue.size() >= most_files) return;
+    FileIdentity id;
+    if (files_identity(path.c_str(), &id) == 0) return;
+    for (const FileIdentity& s : g.seen)
+        if (files_identical(s, id) == 1) return;
+    g.seen.push_back(id);
+    g.queue.push_back({path, folder, role});
+}
+
+// ------------------------------------------------------------------ the reader of TeX text
+
+struct Reader {
+    std::string_view text;
+    std::size_t at;
+};
+
+bool letter_byte(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+bool name_byte(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+void skip_blanks(Reader& r) {
+    bool line_end = false;
+    while (r.at < r.text.size()) {
+        const char c = r.text[r.at];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++r.at;
+        } else if (c == '\n' && !line_end) {
+            line_end = true;
+            ++r.at;
+        } else if (c == '%') {
+            while (r.at < r.text.size() && r.text[r.at] != '\n') ++r.at;
+        } else {
+            return;
+        }
+    }
+}
+
+// A balanced group from the current "{" or "[" up to its closer, with both; escaped characters
+// count for nothing.
+std::string_view balanced(Reader& r) {
+    const std::size_t from = r.at;
+    const char open = r.text[r.at];
+    std::int32_t depth = 0;
+    std::int32_t braces = 0;
+    while (r.at < r.text.size()) {
+        const char c = r.text[r.at++];
+        if (c == '\\') {
+            if (r.at < r.text.size()) ++r.at;
+            continue;
+        }
+        if (open == '[') {
+            if (c == '{') ++braces;
+            if (c == '}' && braces > 0) --braces;
+            if (c == ']' && braces == 0) break;
+            continue;
+        }
+        if (c == '{') ++depth;
+        if (c == '}' && --depth == 0) break;
+    }
+    return r.text.substr(from, r.at - from);
+}
+
+// The next argument of the pattern letter: "o" an optional [...] (empty when none), "m" a brace
+// group or one token.
+std::string_view argument(Reader& r, char letter) {
+    const std::size_t before = r.at;
+    skip_blanks(r);
+    if (r.at >= r.text.size()) return {};
+    const char c = r.text[r.at];
+    if (letter == 'o') {
+        if (c == '[') return balanced(r);
+        r.at = before;
+        return {};
+    }
+    if (c == '{') return balanced(r);
+    const std::size_t from = r.at++;
+    if (c == '\\' && r.at < r.text.size()) {
+        if (name_byte(static_cast<unsigned char>(r.text[r.at]))) {
+            while (r.at < r.text.size() && name_byte(static_cast<unsigned char>(r.text[r.at])))
+                ++r.at;
+        } else {
+            ++r.at;
+        }
+    }
+    return r.text.substr(from, r.at - from);
+}
+
+// The text inside the braces or brackets of an argument.
+std::string_view inside(std::string_view argument) {
+    if (argument.size() >= 2 && (argument.front() == '{' || argument.front() == '['))
+        return argument.substr(1, argument.size() - 2);
+    return argument;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Each name of a comma-separated list.
+template <typename Each>
+void each_name(std::string_view list, Each each) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = trimmed(list.substr(0, comma));
+        if (!name.empty()) each(name);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+bool ends_with(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+void note_word(Gathering& g, std::string_view word) {
+    if (g.recent_count == acronym_window) {
+        for (std::size_t i = 1; i < acronym_window; ++i) g.recent[i - 1].swap(g.recent[i]);
+        --g.recent_count;
+    }
+    g.recent[g.recent_count++].assign(word);
+}
+
+// "(ACRONYM)" at the current "(": the acronym is known when the words before give its letters.
+void acronym_here(Gathering& g, const Reader& r) {
+    std::size_t end = r.at + 1;
+    while (end < r.text.size() && end - r.at <= 16 &&
+           (name_byte(static_cast<unsigned char>(r.text[end])) ||
+            (r.text[end] >= '0' && r.text[end] <= '9')))
+        ++end;
+    if (end >= r.text.size() || r.text[end] != ')') return;
+    const std::string_view acronym = r.text.substr(r.at + 1, end - r.at - 1);
+    if (g.recent_count == 0) return;
+    // One written with small letters among its capitals (pRF, hMT) is matched in capitals.
+    std::string matched(acronym);
+    std::size_t capitals = 0;
+    for (std::size_t i = 0; i < matched.size(); ++i) {
+        char& ch = matched[i];
+        if (ch >= 'A' && ch <= 'Z') ++capitals;
+        const bool plural = i + 1 == matched.size() && ch == 's';
+        if (ch >= 'a' && ch <= 'z' && !plural) ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    if (capitals < 2 || project_is_acronym(matched) == 0) return;
+    std::array<std::string_view, acronym_window> words;
+    for (std::size_t i = 0; i < g.recent_count; ++i) words[i] = g.recent[i];
+    if (project_acronym_words(words.data(), g.recent_count, matched) == 0) return;
+    enter_word(g, acronym);
+    // Its plural (or, for one written with its "s", its singular) is known as well.
+    if (acronym.back() == 's') {
+        enter_word(g, acronym.substr(0, acronym.size() - 1));
+    } else {
+        enter_word(g, std::string(acronym) + "s");
+    }
+}
+
+// The arguments of a definition command are no prose: a command that the info file gives no
+// arguments is entered with its pattern, its mandatory arguments passed over.
+// The long form of an acronym (its last argument, when that holds no keys) is prose, checked.
+void pass_over_arguments(Gathering& g, std::string_view name, const char* pattern,
+                         bool long_form_last) {
+    if (library_find_entry(g.scanner->latex.argument_com, std::string(name).c_str()) != 0) return;
+    for (const DocumentCommand& c : g.out->commands)
+        if (c.name == name) return;
+    std::string letters(pattern);
+    for (char& l : letters)
+        if (l == 'm') l = 'p';
+    if (long_form_last && letters.back() == 'p') letters.back() = 'P';
+    g.out->commands.push_back({std::string(name), letters});
+}
+
+void apply_definitions(Gathering& g, std::string_view command, const Definitions& d) {
+    DocumentVocabulary& out = *g.out;
+    if (!g.settings->document_words) return;
+    for (std::int32_t i = 0; i < d.count; ++i) {
+        const Definition& def = d.items[static_cast<std::size_t>(i)];
+        switch (def.kind) {
+            case DefinitionKind::skipped_environment:
+                out.skipped_environments.push_back(def.name);
+                break;
+            case DefinitionKind::verbatim_command: out.commands.push_back({def.name, "v"}); break;
+            case DefinitionKind::passed_over_command:
+                out.commands.push_back({def.name, "p"});
+                break;
+            case DefinitionKind::verbatim_character:
+                if (!def.name.empty())
+                    out.verbatim_characters.push_back(static_cast<unsigned char>(def.name[0]));
+                break;
+            case DefinitionKind::known_words: enter_tex_words(g, def.name); break;
+            case DefinitionKind::key_arguments:
+                if (library_find_entry(g.scanner->latex.argument_com,
+                                       std::string(command).c_str()) == 0)
+                    out.commands.push_back({std::string(command), def.name});
+                break;
+            case DefinitionKind::plain_character: break;
+        }
+    }
+}
+
+// A command with a pattern of the definition table.
+void definition_command(Gathering& g, Reader& r, std::string_view name, const char* pattern) {
+    std::array<std::string_view, 8> args;
+    std::size_t n = 0;
+    for (const char* p = pattern; *p != '\0' && n < args.size(); ++p) {
+        const std::string_view a = argument(r, *p);
+        if (*p == 'o' && a.empty()) continue;
+        args[n++] = a;
+    }
+    Definitions d{};
+    if (project_definition(name, args.data(), n, d) == 0) {
+        g.failed = true;
+        return;
+    }
+    apply_definitions(g, name, d);
+    bool defines = false;
+    bool words = false;
+    for (std::int32_t i = 0; i < d.count; ++i) {
+        const DefinitionKind kind = d.items[static_cast<std::size_t>(i)].kind;
+        defines = defines || kind != DefinitionKind::key_arguments;
+        words = words || kind == DefinitionKind::known_words;
+    }
+    const bool long_form_last = words && n > 1 && args[n - 1].find('=') == std::string_view::npos;
+    if (defines && g.settings->document_words)
+        pass_over_arguments(g, name, pattern, long_form_last);
+}
+
+void inclusion_command(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
+    std::string folder = file.folder;
+    if (name == "import" || name == "subimport") {
+        const std::string_view dir = trimmed(inside(argument(r, 'm')));
+        folder = document_join(name == "import" ? g.main_folder : file.folder, dir);
+    }
+    const std::string_view target = trimmed(inside(argument(r, 'm')));
+    if (target.empty()) return;
+    const std::string found = document_find_input(folder, target);
+    if (found.empty()) return;
+    // An imported file finds its own inclusions in its folder; the others keep the folder of
+    // the file that reads them, as the check does.
+    const bool imported = name == "import" || name == "subimport";
+    const std::string base = imported ? folder : file.folder;
+    if (g.in_preamble) {
+        if (FileIdentity id; files_identity(found.c_str(), &id) == 1)
+            g.out->preamble_files.push_back(id);
+    }
+    add_file(g, found, base, FileRole::text);
+}
+
+void package_command(Gathering& g, Reader& r, std::string_view name) {
+    argument(r, 'o');
+    const std::string_view list = inside(argument(r, 'm'));
+    const std::string_view extension = name == "documentclass" ? ".cls" : ".sty";
+    each_name(list, [&](std::string_view package) {
+        const std::string path =
+            document_join(g.main_folder, std::string(package) + std::string(extension));
+        if (FileIdentity id; files_identity(path.c_str(), &id) == 1)
+            add_file(g, path, g.main_folder, FileRole::package);
+    });
+}
+
+void bibliography_command(Gathering& g, Reader& r, std::string_view name) {
+    if (name == "addbibresource") argument(r, 'o');
+    const std::string_view list = inside(argument(r, 'm'));
+    each_name(list, [&](std::string_view bib) {
+        std::string file(bib);
+        if (name == "bibliography" && !ends_with(file, ".bib")) file += ".bib";
+        g.bib_names.push_back(file);
+    });
+}
+
+// Passes over an environment's body up to its \end{name}.
+void skip_environment(Reader& r, std::string_view name) {
+    const std::string end = "\\end{" + std::string(name) + "}";
+    const std::size_t found = r.text.find(end, r.at);
+    r.at = found == std::string_view::npos ? r.text.size() : found + end.size();
+}
+
+bool skipped_environment(const Gathering& g, std::string_view name) {
+    if (library_find_entry(g.scanner->skipped_env, std::string(name).c_str()) != 0) return true;
+    for (const std::string& e : g.out->skipped_environments)
+        if (e == name) return true;
+    return false;
+}
+
+void comment_line(Gathering& g, std::string_view line) {
+    if (!g.settings->document_words) return;
+    Declaration d{};
+    if (project_declaration(line, d) == 0) {
+        g.failed = true;
+        return;
+    }
+    if (d.kind == DeclarationKind::words)
+        for (const std::string_view w : d.words) enter_word(g, w);
+}
+
+void control_word(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
+    if (name == "begin") {
+        const std::size_t before = r.at;
+        const std::string_view env = trimmed(inside(argument(r, 'm')));
+        if (env == "document") g.in_preamble = false;
+        if (skipped_environment(g, env)) {
+            skip_environment(r, env);
+        } else if (env.empty()) {
+            r.at = before;
+        }
+        return;
+    }
+    if (name == "verb") {
+        if (r.at < r.text.size() && r.text[r.at] == '*') ++r.at;
+        if (r.at >= r.text.size()) return;
+        const char delimiter = r.text[r.at++];
+        while (r.at < r.text.size() && r.text[r.at] != delimiter && r.text[r.at] != '\n') ++r.at;
+        if (r.at < r.text.size()) ++r.at;
+        return;
+    }
+    if (const char* pattern = project_definition_pattern(name); pattern != nullptr) {
+        definition_command(g, r, name, pattern);
+        return;
+    }
+    if (g.settings->follow_inputs &&
+        (name == "input" || name == "include" || name == "subfile" || name == "import" ||
+         name == "subimport" || name == "InputIfFileExists")) {
+        inclusion_command(g, r, name, file);
+        return;
+    }
+    if (name == "usepackage" || name == "RequirePackage" || name == "documentclass") {
+        package_command(g, r, name);
+        return;
+    }
+    if (name == "bibliography" || name == "addbibresource") {
+        bibliography_command(g, r, name);
+        return;
+    }
+    if (name == "url" || name == "href" || name == "cite" || name == "ref" || name == "label" ||
+        name == "includegraphics") {
+        argument(r, 'o');
+        argument(r, 'm');
+    }
+}
+
+// One file of the document: its definitions, inclusions, packages, bibliography, declarations
+// and (for a text) the acronyms of its prose.
+void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
+    Reader r{text, 0};
+    std::size_t word_from = std::string_view::npos;
+    g.recent_count = 0;
+    const auto end_word = [&](std::size_t at) {
+        if (word_from != std::string_view::npos && file.role == FileRole::text)
+            note_word(g, text.substr(word_from, at - word_from));
+        word_from = std::string_view::npos;
+    };
+    while (r.at < text.size()) {
+        const auto c = static_cast<unsigned char>(text[r.at]);
+        if (letter_byte(c) || (word_from != std::string_view::npos && (c == '-' || c == '\''))) {
+            if (word_from == std::string_view::npos) word_from = r.at;
+            ++r.at;
+            continue;
+        }
+        end_word(r.at);
+        switch (c) {
+            case '%': {
+                const std::size_t from = r.at;
+                while (r.at < text.size() && text[r.at] != '\n') ++r.at;
+                comment_line(g, text.substr(from, r.at - from));
+                break;
+            }
+            case '\\': {
+                ++r.at;
+                if (r.at < text.size() && name_byte(static_cast<unsigned char>(text[r.at]))) {
+                    const std::size_t from = r.at;
+                    while (r.at < text.size() && name_byte(static_cast<unsigned char>(text[r.at])))
+                        ++r.at;
+                    const std::string_view name = text.substr(from, r.at - from);
+                    if (r.at < text.size() && text[r.at] == '*') ++r.at;
+                    control_word(g, r, name, file);
+                } else if (r.at < text.size()) {
+                    const char symbol = text[r.at++];
+                    // \( and \[ open math, passed over up to their closer.
+                    if (symbol == '(' || symbol == '[') {
+                        const std::string closer = symbol == '(' ? "\\)" : "\\]";
+                        const std::size_t found = text.find(closer, r.at);
+                        r.at = found == std::string_view::npos ? text.size() : found + 2;
+                    }
+                }
+                break;
+            }
+            case '$': {
+                const bool display = r.at + 1 < text.size() && text[r.at + 1] == '$';
+                r.at += display ? 2 : 1;
+                while (r.at < text.size() && text[r.at] != '$') r.at += text[r.at] == '\\' ? 2 : 1;
+                r.at += display ? 2 : 1;
+                break;
+            }
+            case '(':
+                if (file.role == FileRole::text && g.settings->document_words) acronym_here(g, r);
+                ++r.at;
+                break;
+            case '{':
+            case '}': ++r.at; break;
+            default: ++r.at; break;
+        }
+    }
+    end_word(text.size());
+}
+
+void read_bibliographies(Gathering& g) {
+    std::vector<FileIdentity> read;
+    for (const std::string& name : g.bib_names) {
+        std::string path = document_join(g.main_folder, name);
+        FileIdentity id;
+        if (files_identity(path.c_str(), &id) == 0) {
+            path = document_join(g.root_folder, name);
+            if (files_identity(path.c_str(), &id) == 0) continue;
+        }
+        bool again = false;
+        for (const FileIdentity& r : read) again = again || files_identical(r, id) == 1;
+        if (again) continue;
+        read.push_back(id);
+        std::string bytes;
+        if (!read_whole(path, bytes)) continue;
+        BibResult result{};
+        if (bib_words(bytes, path, enter_form, &g, result) == 0) g.failed = true;
+        for (std::string& e : result.errors) g.out->messages.push_back(std::move(e));
+    }
+}
+
+}  // namespace
+
+std::string document_folder(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string document_join(std::string_view folder, std::string_view name) {
+    if (!name.empty() && name.front() == '/') return std::string(name);
+    if (folder.empty() || folder == ".") return std::string(name);
+    while (name.size() > 2 && name.substr(0, 2) == "./") name.remove_prefix(2);
+    std::string out(folder);
+    if (out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+std::string document_find_input(std::string_view folder, std::string_view name) {
+    const std::string plain = document_join(folder, name);
+    std::string candidates[2] = {plain + ".tex", plain};
+    for (std::size_t i = ends_with(name, ".tex") ? 1 : 0; i < 2; ++i) {
+        if (std::FILE* f = files_open_readable(candidates[i].c_str())) {
+            std::fclose(f);
+            return candidates[i];
+        }
+    }
+    return std::string();
+}
+
+std::string document_root_of(const char* text_name, const std::string& project_root) {
+    std::string head;
+    if (std::FILE* f = files_open_readable(text_name)) {
+        std::array<char, 4096> buffer;
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+        std::fclose(f);
+        head.assign(buffer.data(), got);
+    }
+    std::string root;
+    std::string path;
+    if (project_root_comment(head, root) == 1) {
+        path = document_join(document_folder(text_name), root);
+        if (document_find_input(".", path).empty() == false) path = document_find_input(".", path);
+    } else {
+        path = project_root;
+    }
+    if (path.empty() || files_same(path.c_str(), text_name) == 1) return std::string();
+    FileIdentity id;
+    return files_identity(path.c_str(), &id) == 1 ? path : std::string();
+}
+
+int document_gather(const Scanner& s, const char* text_name, const DocumentSettings& settings,
+                    DocumentVocabulary& out) {
+    try {
+        Gathering g{};
+        g.scanner = &s;
+        g.settings = &settings;
+        g.out = &out;
+        const std::string first = settings.root.empty() ? std::string(text_name) : settings.root;
+        g.main_folder = document_folder(first);
+        g.root_folder = settings.root.empty() ? document_folder(text_name) : g.main_folder;
+        add_file(g, first, g.main_folder, FileRole::text);
+        if (!settings.root.empty()) {
+            // The text itself, also when its root does not reach it.
+            add_file(g, text_name, document_folder(text_name), FileRole::text);
+        }
+        while (g.next < g.queue.size()) {
+            const PendingFile file = g.queue[g.next++];
+            std::string bytes;
+            if (!read_whole(file.path, bytes)) continue;
+            // Only a document that begins has a preamble.
+            g.in_preamble = g.next == 1 && bytes.find("\\begin{document}") != std::string::npos;
+            gather_file(g, file, bytes);
+            g.in_preamble = false;
+        }
+        if (settings.bibliography_words) read_bibliographies(g);
+        return g.failed ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+int document_apply(Scanner& s, const DocumentVocabulary& v) {
+    if (!s.latex.on) return 1;
+    try {
+        for (const std::string& e : v.skipped_environments)
+            if (latex_enter_skipped_environment(s, e) != LatexEntry::done) return 0;
+        for (const DocumentCommand& c : v.commands)
+            if (latex_enter_command(s, c.name, c.letters) != LatexEntry::done) return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    for (const unsigned char c : v.verbatim_characters) s.latex.short_verb_members[c] = true;
+    // The commands met so far were classified without these.
+    s.known_commands.fill(KnownCommand{});
+    return 1;
+}
+
+void document_release(DocumentVocabulary& v) {
+    library_delete(v.words);
+    v.words = nullptr;
+}
+
+}  // namespace spelvane

@@ -1,0 +1,75 @@
+// A document's own project at the check run: the pre-pass over the document, the files it
+// includes, its root and the local packages it loads, which gathers the words it makes known
+// (definitions, declarations, acronyms of the prose, .bib fields) and the environments and
+// commands its definitions pass over; and where an included file is found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files.h"
+#include "library.h"
+#include "parse.h"
+
+namespace spelvane {
+
+// A command that the document's definitions give arguments of its own (a verbatim command:
+// "v"; one whose arguments are passed over: "p").
+struct DocumentCommand {
+    std::string name;
+    std::string letters;
+};
+
+// What the pre-pass gathered. `words` holds the known words in the form in which the check
+// looks them up (lower-cased unless case-sensitive); null when there are none.
+struct DocumentVocabulary {
+    Library* words;
+    std::vector<std::string> skipped_environments;
+    std::vector<DocumentCommand> commands;
+    std::vector<unsigned char> verbatim_characters;
+    // The files that the document includes before its \begin{document}: definitions, read
+    // here and never checked.
+    std::vector<FileIdentity> preamble_files;
+    std::vector<std::string> messages;  // console lines about bad .bib files, no line end
+};
+
+// The settings of the pre-pass: what it gathers, and the root document (empty for none).
+struct DocumentSettings {
+    bool follow_inputs;
+    bool document_words;
+    bool bibliography_words;
+    bool case_sensitive;
+    std::string root;
+};
+
+// The folder of a file name, "." for a bare name.
+std::string document_folder(std::string_view path);
+// A name joined with a folder as the reports show it: "." adds nothing, an absolute name
+// stays as it is.
+std::string document_join(std::string_view folder, std::string_view name);
+
+// The file that TeX reads for the name in the folder: NAME.tex first unless the name ends in
+// ".tex", then NAME as written; empty when neither opens as a file that can be read.
+std::string document_find_input(std::string_view folder, std::string_view name);
+
+// The root document of the text: "% !TEX root" among its first lines (joined with the text's
+// folder), or `project_root` (a path) when that is empty; empty when the root is the text
+// itself or there is none.
+std::string document_root_of(const char* text_name, const std::string& project_root);
+
+// The pre-pass over the text (and its root and included files with follow_inputs, and local
+// packages). The scanner gives the letter case and the environments it already passes over.
+// 1, or 0 when memory ran out (what was gathered stands).
+int document_gather(const Scanner& s, const char* text_name, const DocumentSettings& settings,
+                    DocumentVocabulary& out);
+
+// Enters the gathered environments, commands and characters into a scanner set up for a file
+// of the document; 0 when memory ran out.
+int document_apply(Scanner& s, const DocumentVocabulary& vocabulary);
+
+// Releases the word list of the record.
+void document_release(DocumentVocabulary& vocabulary);
+
+}  // namespace spelvane
