@@ -468,7 +468,9 @@ int check_text(const Options& options, Run& run, Report& lines) {
         }
         say(Message::opened, run.report_name);
     }
-    std::FILE* const report = report_file != nullptr ? report_file.get() : stdout;
+    std::FILE* const report = report_file != nullptr         ? report_file.get()
+                              : run.report_stream != nullptr ? run.report_stream
+                                                             : stdout;
     FileOwner info(driver_open_through_spell(run, run.info_name.c_str(), Opening::readable));
     if (info == nullptr) {
         return driver_fail(run, Message::info_file_missing, run.info_name.c_str(),
@@ -636,17 +638,17 @@ int check_text(const Options& options, Run& run, Report& lines) {
     if (!text_failed && options.library_statistics) write_statistics(known.get());
     known.reset();
     bool report_failed = false;
-    if (report_file != nullptr) {
+    if (run.report_name != nullptr) {
         report_failed = std::ferror(report) != 0;
         report_failed = std::fclose(report_file.release()) != 0 || report_failed;
     } else {
-        report_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+        report_failed = std::fflush(report) != 0 || std::ferror(report) != 0;
     }
     if (dictionary != nullptr && hunspell_report_lost(dictionary) == 1) report_failed = true;
     if (text_failed || report_failed || unasked) {
         if (text_failed) say(Message::text_unreadable, run.text_name);
         if (unasked) say(Message::dictionary_unasked, run.dictionary);
-        if (report_failed && report != stdout) {
+        if (report_failed && run.report_name != nullptr) {
             say(Message::report_file_unwritable, run.report_name);
         } else if (report_failed) {
             // Said where it can still be read: standard output is what failed.
@@ -654,7 +656,7 @@ int check_text(const Options& options, Run& run, Report& lines) {
         }
         return Status::file_error;
     }
-    if (report != stdout) say(Message::closed_line);
+    if (run.report_name != nullptr) say(Message::closed_line);
     text.reset();
     say(Message::closed_line);
     if (!options.newlibcreate) return Status::success;
@@ -690,7 +692,9 @@ int check_text(const Options& options, Run& run, Report& lines) {
 int check_run(const Options& options, Run& run) {
     Report lines{};
     report_begin(lines, options.file_names ? run.text_name : nullptr);
+    report_json(lines, options.json ? run.text_name : nullptr);
     const int status = check_text(options, run, lines);
+    report_json(lines, nullptr);
     // -e turns only a success into 2: a failure's status says more.
     if (status == Status::success && options.report_status && report_count(lines) > 0)
         return Status::reported;

@@ -30,6 +30,7 @@ struct Options {
     bool report_status;       // -e: a check run that wrote a report line ends with 2
     bool making_image;        // -b: the word lists are written as a list image
     bool suggesting;          // -s: the line of an unknown word names suggestions
+    bool json;                // -j: every report line is a JSON object on its line
 };
 
 inline constexpr Options default_options{
@@ -44,6 +45,7 @@ inline constexpr Options default_options{
     .report_status = false,
     .making_image = false,
     .suggesting = false,
+    .json = false,
 };
 
 struct ImageRelease {
@@ -71,6 +73,10 @@ struct Run {
     // The root document that a project file names (a path), or empty; may be left out too.
     std::string project_root{};
     bool info_given{};  // -i named the info file; may be left out too
+    // Where a report without -o goes: standard output, or with -j a stream of its own on it
+    // while standard output itself leads to the error stream (see main). Null for standard
+    // output; may be left out too.
+    std::FILE* report_stream{};
 };
 
 // The block size of the main and the output word list.

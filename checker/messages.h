@@ -14,6 +14,8 @@ enum class Message : std::int32_t {
     // The checker's console: banner, usage and progress.
     banner,
     usage,
+    help,
+    version,
     opened,
     closed,
     closed_line,

@@ -57,22 +57,7 @@ constexpr KeywordName keywords[] = {
     {"project_file", LatexKeyword::project_file},
 };
 
-// An expansion of its own for a character, its text copied into active_heap.
-Expansion* make_expansion(Scanner& s, unsigned char character, std::string_view text) {
-    auto* expansion = static_cast<Expansion*>(
-        heap_allocate(s.active_heap, static_cast<std::int32_t>(sizeof(Expansion))));
-    if (expansion == nullptr || text.size() >= std::numeric_limits<std::int32_t>::max())
-        return nullptr;
-    auto* copy = static_cast<char*>(
-        heap_allocate(s.active_heap, static_cast<std::int32_t>(text.size() + 1)));
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    expansion->parameter = character;
-    expansion->text = copy;
-    return expansion;
-}
-
+// The text copied into active_heap with a NUL behind it; null when memory ran out.
 char* copy_to_heap(Scanner& s, std::string_view text) {
     if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return nullptr;
@@ -82,6 +67,18 @@ char* copy_to_heap(Scanner& s, std::string_view text) {
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
     return copy;
+}
+
+// An expansion of its own for a character, its text copied into active_heap.
+Expansion* make_expansion(Scanner& s, unsigned char character, std::string_view text) {
+    auto* expansion = static_cast<Expansion*>(
+        heap_allocate(s.active_heap, static_cast<std::int32_t>(sizeof(Expansion))));
+    if (expansion == nullptr) return nullptr;
+    char* const copy = copy_to_heap(s, text);
+    if (copy == nullptr) return nullptr;
+    expansion->parameter = character;
+    expansion->text = copy;
+    return expansion;
 }
 
 // Room for one more pointer in a list carved from active_heap, which grows by doubling.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check_util.h"
+#include "messages.h"
 
 namespace {
 
@@ -101,7 +102,8 @@ TEST(German, QuotesDashesAndSpacesEndTheWord) {
 TEST(German, ACapitalInAnyFormBeginsASentence) {
     const std::vector<std::string> known = {"gut", R"(\"a@rger)", R"(\"o@l)", R"(\"u@bel)",
                                             R"(\'e@cole)"};
-    const std::string capital = "capital letter expected after presumed end of sentence\n";
+    const std::string capital =
+        std::string(spelvane::message_text(spelvane::Message::capital_expected)) + "\n";
     struct Case {
         const std::string* info;
         std::string second_word;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check_util.h"
+#include "status.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void expect_reports(const std::string& info, const std::vector<Case>& cases,
     for (const Case& c : cases) {
         SCOPED_TRACE("text '" + c.text + "'");
         const Checked checked = check(info, c.text, known, options);
-        EXPECT_EQ(0, checked.status);
+        EXPECT_EQ(spelvane::Status::success, checked.status);
         EXPECT_EQ(c.report, checked.report);
     }
 }
@@ -357,7 +358,7 @@ TEST(InfoFile, ABadPatternIsAnInvalidEntry) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.info);
         const Checked checked = check(r.info, "ab \n");
-        EXPECT_EQ(1, checked.status);
+        EXPECT_EQ(spelvane::Status::info_file_error, checked.status);
         // The progress of the opened files comes first, on the same line.
         const std::size_t line_end = checked.console.find('\n');
         EXPECT_EQ(r.console, checked.console.substr(line_end == std::string::npos ? 0 : line_end));
