@@ -63,6 +63,8 @@ Step read_command(Scanner& s) {
     const char* name = command_name.data();
     const CommandClass command = known_command(s, name, length);
     if (command.no_capital) *s.sentence_flag = 0;
+    if (s.latex.on && s.latex.lenient_command_start && s.letter_count == 0)
+        latex_command_starts(s, command);
     switch (command.kind) {
         case CommandKind::begin:
             s.environment_line = s.escape_line;
@@ -162,6 +164,7 @@ Step run_escape_mode(Scanner& s) {
             consume(s);
             return Step::again;
         case Catcode::space:
+            if (s.latex.on) latex_control_space(s);
             drop_escape(s);
             replace(s, Mode::space_mode);
             return end_word(s);
@@ -186,6 +189,7 @@ Step run_begin_mode(Scanner& s) {
     if (library_find_entry(s.skipped_env, s.environment_name.data()) != 0) {
         s.environment_starred = s.actualtoken.character == '*';
         replace(s, Mode::skipped_env_mode);
+        if (s.latex.on && latex_delimits_environments(s)) return latex_end_word_at_environment(s);
         return Step::again;
     }
     const bool starred = s.actualtoken.character == '*';
@@ -194,6 +198,7 @@ Step run_begin_mode(Scanner& s) {
     pop(s);
     if (s.latex.on) {
         if (Step step{}; latex_environment_arguments(s, starred, &step)) return step;
+        if (latex_delimits_environments(s)) return latex_end_word_at_environment(s);
     }
     return Step::again;
 }
@@ -238,6 +243,7 @@ Step run_end_mode(Scanner& s) {
         }
     }
     consume(s);
+    if (s.latex.on && latex_delimits_environments(s)) return latex_end_word_at_environment(s);
     return Step::again;
 }
 
@@ -257,6 +263,7 @@ Step run_active_mode(Scanner& s) {
     const Expansion* expansion = (*table)[parameter];
     consume(s);
     if (expansion == nullptr) {
+        if (s.latex.on && s.latex.switched_off) return Step::again;
         report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
                     message_text(Message::unknown_parameter), active, parameter);
         return Step::again;
