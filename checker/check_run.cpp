@@ -234,6 +234,11 @@ bool follow_inclusion(CheckRun& c) {
         c.lines->file_name = in.depth == 0 ? in.main_name : in.stack[in.depth - 1].name.c_str();
         return true;
     }
+    // Switched off by "% spelvane: off": neither followed nor reported, nor counted as read.
+    if (latex_switched_off(s)) {
+        latex_inclusion_done(s);
+        return true;
+    }
     const std::string& here = in.depth == 0 ? in.main_folder : in.stack[in.depth - 1].folder;
     std::string folder = here;
     if (r->kind == InclusionKind::import) folder = document_join(in.main_folder, r->folder.data());

@@ -68,6 +68,8 @@ Step read_command(Scanner& s) {
     const char* name = command_name.data();
     const CommandClass command = known_command(s, name, length);
     if (command.no_capital) *s.sentence_flag = 0;
+    if (s.latex.on && s.latex.lenient_command_start && s.letter_count == 0)
+        latex_command_starts(s, command);
     // \usepackage and \documentclass are only looked at: their arguments are read as before.
     if (command.language != LanguageCommand::none && command.kind != CommandKind::language)
         language_look_at_options(s, command.language);
@@ -171,6 +173,7 @@ Step run_escape_mode(Scanner& s) {
             consume(s);
             return Step::again;
         case Catcode::space:
+            if (s.latex.on) latex_control_space(s);
             drop_escape(s);
             replace(s, Mode::space_mode);
             return end_word(s);
@@ -195,6 +198,7 @@ Step run_begin_mode(Scanner& s) {
     if (library_find_entry(s.skipped_env, s.environment_name.data()) != 0) {
         s.environment_starred = s.actualtoken.character == '*';
         replace(s, Mode::skipped_env_mode);
+        if (s.latex.on && latex_delimits_environments(s)) return latex_end_word_at_environment(s);
         return Step::again;
     }
     const bool starred = s.actualtoken.character == '*';
@@ -206,6 +210,7 @@ Step run_begin_mode(Scanner& s) {
     }
     if (s.latex.on) {
         if (Step step{}; latex_environment_arguments(s, starred, &step)) return step;
+        if (latex_delimits_environments(s)) return latex_end_word_at_environment(s);
     }
     return Step::again;
 }
@@ -253,6 +258,7 @@ Step run_end_mode(Scanner& s) {
         }
     }
     consume(s);
+    if (s.latex.on && latex_delimits_environments(s)) return latex_end_word_at_environment(s);
     return Step::again;
 }
 
@@ -275,6 +281,7 @@ Step run_active_mode(Scanner& s) {
     const Expansion* expansion = (*table)[parameter];
     consume(s);
     if (expansion == nullptr) {
+        if (s.latex.on && s.latex.switched_off) return Step::again;
         if (s.languages.on && !language_reports_parameter(s, active)) return Step::again;
         report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
                     message_text(Message::unknown_parameter), active, parameter);

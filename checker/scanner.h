@@ -111,6 +111,10 @@ struct Scanner {
     // Positions are counted in 64 bits, so that no text is long enough to make them wrap.
     std::int64_t zeilennummer;    // line of the current word, as last folded
     std::int64_t kolonnennummer;  // column of the first letter of the current word
+    // The column of the first byte of the word being built, and whether a run of letters of
+    // it set kolonnennummer: a word made of expansions alone is reported at its first byte.
+    std::int64_t word_column;
+    bool letters_in_word;
     std::int32_t mode;            // index of the top entry of mode_stack
     std::int32_t write_pos;       // where the next character of the word goes
     std::int32_t letter_count;    // letters and expansions of the word

@@ -127,10 +127,10 @@ TEST(German, ACapitalInAnyFormBeginsASentence) {
          "\xdc"
          "bel",
          ""},
-        // The column is that of the last run of letters.
-        {&german, R"("arger)", "1:8:" + capital},
-        {&german, "\xc3\xa4rger", "1:8:" + capital},
-        {&latin1, "\xe4rger", "1:7:" + capital},
+        // The shipped files report a word at its first byte (word_column first).
+        {&german, R"("arger)", "1:6:" + capital},
+        {&german, "\xc3\xa4rger", "1:6:" + capital},
+        {&latin1, "\xe4rger", "1:6:" + capital},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second_word);

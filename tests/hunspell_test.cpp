@@ -59,7 +59,8 @@ TEST(Hunspell, TheDictionaryAcceptsWhatNoListHoldsAndOnlyAsWritten) {
             "d\xc5\xba\n";
         const check_util::Checked checked = check_util::check(c, text);
         EXPECT_EQ(spelvane::Status::success, checked.status);
-        EXPECT_EQ("1:61:m\\\"a@rchen\n1:71:zwerg\n1:81:zwerg\n1:95:\\l@\\'o@d\\'z@\n",
+        // The shipped german.inf reports a word at its first byte (word_column first).
+        EXPECT_EQ("1:58:m\\\"a@rchen\n1:71:zwerg\n1:81:zwerg\n1:91:\\l@\\'o@d\\'z@\n",
                   checked.report);
         EXPECT_EQ("zwerg\t2\nm\\\"a@rchen\t1\n\\l@\\'o@d\\'z@\t1\nend-of-file\t-1\n",
                   checked.word_list);

@@ -109,8 +109,8 @@ TEST(Languages, WordsAreShownAndReadInUtf8Letters) {
     const Case cases[] = {
         {"M\\\"archen M\xc3\xa4rchen Stra\"se na\\\"ive\n",
          {},
-         "1:5:m\xc3\xa4rchen\n1:14:m\xc3\xa4rchen\n1:26:stra\xc3\x9f"
-         "e\n1:33:na\xc3\xafve\n",
+         "1:1:m\xc3\xa4rchen\n1:11:m\xc3\xa4rchen\n1:20:stra\xc3\x9f"
+         "e\n1:28:na\xc3\xafve\n",
          "m\xc3\xa4rchen\t2\nstra\xc3\x9f"
          "e\t1\nna\xc3\xafve\t1\nend-of-file\t-1\n"},
         // A personal list in UTF-8 letters, lower-case or as the text writes the word.
@@ -123,8 +123,6 @@ TEST(Languages, WordsAreShownAndReadInUtf8Letters) {
         // A list in the command form reads as before.
         {"M\xc3\xa4rchen\n", {"m\\\"a@rchen"}, "", "end-of-file\t-1\n"},
     };
-    // The column is that of the letters after the last letter written in another way, as for
-    // every such word.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const check_util::Checked out = checked(german, c.text, c.known, true);

@@ -72,8 +72,8 @@ TEST(LetterExpansions, ACharacterStandsForItsTextAndTakesNoParameter) {
         "letter_expansion \xe4\\\"a@\nletter_expansion ~\\nobreak@\ndelimiter_command \\nobreak\n"
         "letter_expansion ;\\x@\nactive ;0\n";
     expect_reports(info, {
-                             // A word of expansions only keeps the column last set.
-                             {"M\xe4rchen \xe4\xe4 \n", "1:3:m\\\"a@rchen\n1:3:\\\"a@\\\"a@\n"},
+                             // A word of expansions alone stands at its first byte.
+                             {"M\xe4rchen \xe4\xe4 \n", "1:3:m\\\"a@rchen\n1:9:\\\"a@\\\"a@\n"},
                              {"see~there \n", "1:1:see\n1:5:there\n"},
                              // A later active entry for the character replaces its expansion.
                              {"a;b \n", "1:4:active  ; with unknown parameter b\n"},
