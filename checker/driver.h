@@ -31,6 +31,9 @@ struct Options {
     bool making_image;        // -b: the word lists are written as a list image
     bool suggesting;          // -s: the line of an unknown word names suggestions
     bool json;                // -j: every report line is a JSON object on its line
+    // Report lines show words as they were looked up, in their command forms, whatever
+    // readable_words says: for the language server, which reads the report.
+    bool looked_up_forms;
 };
 
 inline constexpr Options default_options{
@@ -46,6 +49,7 @@ inline constexpr Options default_options{
     .making_image = false,
     .suggesting = false,
     .json = false,
+    .looked_up_forms = false,
 };
 
 struct ImageRelease {

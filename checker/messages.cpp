@@ -195,6 +195,9 @@ const std::array<MessageEntry, message_count> message_table = {{
     {Message::input_opened, "input_opened", "(%s\n", own, console, "s"},
     {Message::project_line, "project_line", "%s\n", own, console, "s"},
     {Message::project_lines_begin, "project_lines_begin", "\n", own, console, ""},
+    // The first region of a language that no entry of the info file names.
+    {Message::no_word_lists, "no_word_lists", "no word lists for language %s", own, report,
+     "s"},
 
     {Message::jobforge_usage_head, "jobforge_usage_head",
      "This is Jobforge, a program to create batch files,\n", fixed, console, ""},

@@ -83,6 +83,7 @@ enum class Message : std::int32_t {
     input_opened,
     project_line,
     project_lines_begin,
+    no_word_lists,
     // Jobforge.
     jobforge_usage_head,
     jobforge_credit,

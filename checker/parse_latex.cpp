@@ -831,6 +831,7 @@ bool latex_closes_bracket(const Scanner& s) {
 Step latex_close_bracket(Scanner& s) {
     pop(s);  // other_mode
     pop(s);  // the text of the argument
+    if (s.languages.depth > s.mode) language_restore(s);  // a language of the argument ends
     return Step::again;
 }
 

@@ -158,6 +158,7 @@ bool latex_switched_off(const Scanner& s) { return s.latex.on && s.latex.switche
         case CommandKind::end:
         case CommandKind::delimiter:
         case CommandKind::skipped:
+        case CommandKind::language:  // the text in its language begins the sentence
         case CommandKind::inner: return;
     }
 }

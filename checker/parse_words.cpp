@@ -91,6 +91,7 @@ Step run_text_mode(Scanner& s) {
             return Step::again;
         case Catcode::endgroup:
             pop(s);
+            if (s.languages.depth > s.mode) language_restore(s);
             consume(s);
             return Step::again;
         case Catcode::mathshift:
@@ -185,6 +186,7 @@ Step dispatch(Scanner& s) {
         case Mode::math_mode: return run_math_mode(s);
         case Mode::bracket_mode: return run_bracket_mode(s);
         case Mode::between_mode: return run_between_mode(s);
+        case Mode::language_mode: return run_language_mode(s);
     }
     return Step::again;
 }
@@ -194,6 +196,7 @@ void report_stack(Scanner& s, Message message) {
     fold(s);
     report_message(*s.report, s.outputfile, s.zeilennummer, s.kolonnennummer, message);
     reset_stack(s);
+    if (s.languages.depth > s.mode) language_restore(s);
 }
 
 }  // namespace
@@ -235,6 +238,8 @@ char* next_word(Scanner& s, int* new_sentence) {
     s.letter_count = 0;
     s.write_pos = word_start;
     fold(s);
+    // The word takes the language in force where it begins.
+    s.languages.word = s.languages.current;
     for (;;) {
         // The four checks in two comparisons and one branch: a write position outside the
         // word's room, a top at either end of the stack.

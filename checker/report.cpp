@@ -17,6 +17,7 @@
 
 #include "heap.h"
 #include "letters.h"
+#include "readable.h"
 
 namespace spelvane {
 namespace {
@@ -412,20 +413,24 @@ void report_word_cased(Report& r, std::FILE* stream, std::int64_t line, std::int
     let_waiting_lines_out(r);
     std::array<std::string, suggest_most> spelled;
     const std::size_t count = spelled_suggestions(r, word, letter_case, spelled);
+    // readable_words utf-8: the word is shown in UTF-8 letters; its suggestions were made for
+    // it as it was looked up.
+    std::string readable;
+    const char* shown = r.readable && readable_form(word, readable) ? readable.c_str() : word;
     if (r.json_text != nullptr) {
         std::array<const char*, suggest_most> suggestions{};
         for (std::size_t i = 0; i < count; ++i) suggestions[i] = spelled[i].c_str();
-        put_json(r, stream, line, column, unknown_word, word, word, suggestions.data(), count);
+        put_json(r, stream, line, column, unknown_word, shown, shown, suggestions.data(), count);
         return;
     }
     if (count > 0) {
         std::string message;
-        if (with_suggestions(word, spelled, count, message)) {
+        if (with_suggestions(shown, spelled, count, message)) {
             put_line(r, stream, line, column, message.data(), message.size());
             return;
         }
     }
-    put_line(r, stream, line, column, word, std::strlen(word));
+    put_line(r, stream, line, column, shown, std::strlen(shown));
 }
 
 void report_word_suggested(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
@@ -450,6 +455,8 @@ void report_suggest_with(Report& r, Suggester* s, SuggestNotation notation) {
     r.suggester = s;
     r.notation = notation;
 }
+
+void report_readable(Report& r, bool readable) { r.readable = readable; }
 
 void report_before_each(Report& r, ReportBefore before, void* data) {
     r.before = before;

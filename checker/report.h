@@ -49,6 +49,8 @@ struct Report {
     // text form. It is kept, not copied, as file_name is.
     const char* json_text;
     ReportText json_lines;
+    // readable_words utf-8: the line of an unknown word shows it in UTF-8 letters.
+    bool readable;
 };
 
 // Writes the file name and a colon when one is set, the line and column, a colon after each,
@@ -71,6 +73,9 @@ void report_message(Report& report, std::FILE* stream, std::int64_t line, std::i
 
 // Sets the suggester of report_word (null for none) and the notation of its suggestions.
 void report_suggest_with(Report& report, Suggester* suggester, SuggestNotation notation);
+
+// Sets whether unknown words are shown in UTF-8 letters.
+void report_readable(Report& report, bool readable);
 
 // Sets the function called before each line (null for none).
 void report_before_each(Report& report, ReportBefore before, void* data);

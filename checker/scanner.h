@@ -12,6 +12,7 @@
 
 #include "dict.h"
 #include "heap.h"
+#include "languages.h"
 #include "library.h"
 #include "parse.h"
 #include "parse_latex.h"
@@ -70,13 +71,15 @@ enum class CommandKind : unsigned char {
     delimiter,
     skipped,
     unknown,  // ends the word: unknown commands delimit, and it is no inner command
-    inner     // stays in the word in its command form
+    inner,    // stays in the word in its command form
+    language  // switches the language: the languages layer reads its arguments
 };
 
 struct CommandClass {
     const ArgumentCommand* command;
     CommandKind kind;
     bool no_capital;  // the next word need not begin with a capital
+    LanguageCommand language;  // what the command is to the languages layer
 };
 
 // The control words met in the text with what the lists make of them: a text uses a few
@@ -186,6 +189,7 @@ struct Scanner {
     bool environment_starred;
     std::array<KnownCommand, known_mask + 1> known_commands;
     LatexState latex;
+    LanguageState languages;
 
     std::array<unsigned char, text_buffer_size> text_buffer;
 };

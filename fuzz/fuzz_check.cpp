@@ -241,6 +241,14 @@ void check_once(std::string_view info, std::string_view text, bool flipped) {
         FUZZ_ASSERT(fuzz::read_file(list_name).empty(), "no list after an invalid info file");
         return;
     }
+    // A word list that the info file names for a language may not be readable.
+    if (status == Status::file_error || status == Status::list_error) {
+        const std::string unreadable =
+            std::string("%s") + spelvane::message_text(Message::word_list_unreadable);
+        FUZZ_ASSERT(matches(unreadable, console), "status %d comes with a word list message: %s",
+                    status, console.c_str());
+        return;
+    }
     FUZZ_ASSERT(status == Status::success, "status %d: %s", status, console.c_str());
     const std::vector<ReportLine> report = parse_report(fuzz::read_file(report_name));
     const fuzz::Counts list = fuzz::parse_written(fuzz::read_file(list_name));

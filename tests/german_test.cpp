@@ -20,6 +20,7 @@ const std::string latin1 = SPELVANE_DATA_DIR "/german-latin1.inf";
 std::string unknown_words(const std::string& info, const std::string& text,
                           const std::vector<std::string>& known = {}) {
     Check c{.info_file = info, .known = known};
+    c.looked_up_forms = true;
     c.options.newlibcreate = false;
     c.options.first_checking = false;
     const check_util::Checked checked = check_util::check(c, text);

@@ -46,6 +46,7 @@ TEST(Hunspell, TheDictionaryAcceptsWhatNoListHoldsAndOnlyAsWritten) {
         write_tiny(folder, latin1);
         const std::string prefix = folder / "tiny";
         Check c{.info_file = german, .known = {"und"}, .dictionary = prefix.c_str()};
+        c.looked_up_forms = true;
         c.options.first_checking = false;
         // A compound of its words, and the same words in UTF-8 and as shorthands; a noun
         // written small is no word of the dictionary, nor is a name it does not hold (Łódź

@@ -30,7 +30,11 @@ void expect_reports_with(const std::string& info_name, const std::vector<Case>& 
     for (const Case& c : cases) {
         SCOPED_TRACE("text '" + c.text + "'");
         const Checked checked =
-            check_util::check({.info_file = info_name, .known = known, .options = options}, c.text);
+            check_util::check({.info_file = info_name,
+                               .known = known,
+                               .options = options,
+                               .looked_up_forms = true},
+                              c.text);
         EXPECT_EQ(0, checked.status);
         EXPECT_EQ(c.report, checked.report);
     }
