@@ -1,13 +1,20 @@
 # Thin wrappers around the CMake presets and the CI script.
-.PHONY: all run check check-sanitize check-release ci bench bench-quick bench-suggest compare fuzz clean
+.PHONY: all run user check check-sanitize check-release ci bench bench-quick bench-suggest compare \
+        fuzz clean
 
 all:
 	cmake --preset dev >/dev/null && cmake --build --preset dev
 
-run: all
-	cd examples && ../build/dev/Spelvane -c sample.tex -i ../data/Spelvane.inf -l ../build/sample.twl \
-		../build/dev/data/english.twl personal.twl
+# Builds only the checker and the English word list, in the build for users (no tests).
+run:
+	cmake --preset user >/dev/null && cmake --build --preset user --target Spelvane english_word_list
+	cd examples && ../build/user/Spelvane -c sample.tex -i ../data/Spelvane.inf -l ../build/sample.twl \
+		../build/user/data/english.twl personal.twl
 	@echo "unknown words collected in build/sample.twl:" && cat build/sample.twl
+
+# The build for users and the Debian package: no tests, no GoogleTest, no Google Benchmark.
+user:
+	cmake --workflow --preset user
 
 # Debug build with AddressSanitizer (leaks too) and UndefinedBehaviorSanitizer, every test.
 check:
@@ -22,7 +29,7 @@ check-release:
 
 # What CI runs, without installing packages; warnings are errors.
 ci:
-	bash .ci/run lint dev release bench fuzz
+	bash .ci/run lint dev release user bench fuzz
 
 bench:
 	cmake --preset release >/dev/null && cmake --build --preset release

@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "check_languages.h"
 #include "driver.h"
 #include "messages.h"
 #include "report.h"
@@ -48,7 +49,10 @@ void answer(WaitingWords& w, const WaitingWord& word, unsigned char tag) {
         return;
     }
     if (word.kind == WaitKind::ask) {
-        const bool in_list = main_list_holds(w.list, word.key);
+        const bool in_list =
+            main_list_holds(w.list, word.key) ||
+            (w.further != nullptr && languages_further_known(*w.further, w.list, word.text.data(),
+                                                             word.key.length, word.written.data()));
         recent_answer_waiting(*w.recent, word.written_hash, tag, in_list);
         if (in_list) return;
     }
@@ -92,6 +96,7 @@ void waiting_begin(WaitingWords& w, const MainList& list, RecentWords* recent, L
     w.collected = true;
     w.answering = false;
     w.suggesting = false;
+    w.further = nullptr;
 }
 
 void waiting_make_room(WaitingWords& w) {
@@ -107,6 +112,7 @@ void waiting_add(WaitingWords& w, const LibraryKey& written, bool as_written, st
     } else {
         std::memcpy(word.text.data(), written.word, written.length + 1);
     }
+    if (w.further != nullptr) std::memcpy(word.written.data(), written.word, written.length + 1);
     // -s: the suggestions keep the letter case of the word as written.
     word.letter_case =
         w.suggesting ? suggest_case_of({written.word, written.length}) : SuggestCase::as_is;

@@ -19,19 +19,24 @@
 
 namespace spelvane {
 
+struct LanguageLookup;  // check_languages.h
+
 // The main word list, an image or a list read, asked about one word; then the words that the
-// document itself makes known, when it makes any.
+// document itself makes known, when it makes any, and the info file's lists of the default
+// language, when it names any.
 struct MainList {
     const Library* known;
     const ListImage* image;
     const Library* document;
+    const Library* extra = nullptr;
 };
 
 inline bool main_list_holds(const MainList& list, const LibraryKey& k) {
     if ((list.image != nullptr ? library_image_find(list.image, k)
                                : library_find_key(list.known, k)) != 0)
         return true;
-    return list.document != nullptr && library_find_key(list.document, k) != 0;
+    return (list.document != nullptr && library_find_key(list.document, k) != 0) ||
+           (list.extra != nullptr && library_find_key(list.extra, k) != 0);
 }
 
 // What the main word list says of the words met last, by their hash: the frequent words of a
@@ -139,6 +144,8 @@ struct WaitingWord {
     WaitKind kind;
     SuggestCase letter_case;      // -s: the letter case of the word as written
     std::array<char, 1024> text;  // the word's own copy, as large as the word buffer
+    // The word as written, kept only while the queue has further look-ups to make.
+    std::array<char, 1024> written;
 };
 
 inline constexpr std::size_t waiting_depth = 16;
@@ -156,6 +163,9 @@ struct WaitingWords {
     bool collected;  // false once a word could not be entered into found_not
     bool answering;
     bool suggesting;  // -s: each word keeps its letter case as written
+    // What is asked when the main word list does not hold a word (compounds, UTF-8 letters),
+    // or null for nothing.
+    const LanguageLookup* further;
 };
 
 // An empty queue of a run.

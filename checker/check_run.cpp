@@ -10,11 +10,13 @@
 #include <optional>
 
 #include "check_cache.h"
+#include "check_languages.h"
 #include "check_project.h"
 #include "driver.h"
 #include "hunspell.h"
 #include "messages.h"
 #include "project.h"
+#include "readable.h"
 #include "report.h"
 #include "scanner.h"
 #include "status.h"
@@ -138,6 +140,10 @@ struct CheckRun {
     Report* lines;                   // the run's report record
     bool collected;                  // false once an unknown word could not be collected
     Inclusions* inclusions;          // with follow_inputs, else null
+    RunLanguages* languages;         // the info file's other languages
+    // What the default language asks after its word lists, or null for nothing.
+    const LanguageLookup* further;
+    bool failed;  // a list or dictionary of another language could not be read
     RecentWords recent;
     WaitingWords waiting;
 };
@@ -202,6 +208,7 @@ bool open_inclusion(CheckRun& c, Inclusions& in, const std::string& path, std::s
         return false;
     }
     f.scanner->punctuation_check = in.options->punctuation_check ? 1 : 0;
+    language_continue(*f.scanner, *c.scanner);
     f.scanner->report = c.lines;
     f.name = path;
     f.folder = std::move(folder);
@@ -225,6 +232,11 @@ bool follow_inclusion(CheckRun& c) {
         say(Message::closed_line);
         c.scanner = in.depth == 0 ? in.main_scanner : in.stack[in.depth - 1].scanner.get();
         c.lines->file_name = in.depth == 0 ? in.main_name : in.stack[in.depth - 1].name.c_str();
+        return true;
+    }
+    // Switched off by "% spelvane: off": neither followed nor reported, nor counted as read.
+    if (latex_switched_off(s)) {
+        latex_inclusion_done(s);
         return true;
     }
     const std::string& here = in.depth == 0 ? in.main_folder : in.stack[in.depth - 1].folder;
@@ -258,6 +270,41 @@ bool follow_inclusion(CheckRun& c) {
     return true;
 }
 
+// A word of another language than the default one: its capital is tested as any word's, it
+// is asked of its language's lists and dictionary, and reported after everything before it
+// has gone out, so that the report and the output word list keep the order of the text. A
+// word of a language without lists is not checked. False when the language's lists could not
+// be read.
+bool check_foreign_word(CheckRun& c, char* word, int& new_sentence) {
+    const Scanner& s = *c.scanner;
+    const Options& options = *c.options;
+    const std::uint8_t language = s.languages.word;
+    if (options.first_checking && new_sentence == 1) {
+        new_sentence = 0;
+        if (language != unlisted_language && check_first_char(s, word) == 0) {
+            let_lines_out(c);
+            report_message(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer,
+                           Message::capital_expected);
+        }
+    }
+    if (language == unlisted_language) return true;
+    std::array<char, sizeof(Scanner::wortbuffer)> as_written;
+    std::strcpy(as_written.data(), word);
+    if (!options.case_sensitive) lowercase(s, word);
+    switch (languages_ask(*c.languages, language, word, as_written.data())) {
+        case ForeignAnswer::known: return true;
+        case ForeignAnswer::failed: c.failed = true; return false;
+        case ForeignAnswer::unknown: break;
+    }
+    let_lines_out(c);
+    if (c.found_not != nullptr && library_enter_entry(c.found_not, word, 1) == 0) {
+        c.collected = false;
+    }
+    report_word_cased(*c.lines, c.report_to, s.zeilennummer, s.kolonnennummer, word,
+                      options.suggesting ? suggest_case_of(as_written.data()) : SuggestCase::as_is);
+    return true;
+}
+
 // The main loop: every word of the text is looked up in the word lists (the run's image when
 // it has one, else the main word list) through the table of recent words, and then, with -d,
 // in the dictionary; the unknown ones are reported and collected in found_not. Without the
@@ -268,6 +315,7 @@ bool check_words(CheckRun& c) {
     WaitingWords& queue = c.waiting;
     waiting_begin(queue, c.list, &c.recent, c.found_not, c.report_to, c.lines, c.scanner);
     queue.suggesting = options.suggesting;
+    queue.further = c.further;
     const bool asking = c.dictionary != nullptr;
     if (!asking) report_before_each(*c.lines, answer_waiting_words, &queue);
     c.collected = true;
@@ -280,6 +328,10 @@ bool check_words(CheckRun& c) {
             break;
         }
         Scanner& s = *c.scanner;
+        if (s.languages.word != 0) {
+            if (!check_foreign_word(c, word, new_sentence)) break;
+            continue;
+        }
         if (options.first_checking && new_sentence == 1) {
             new_sentence = 0;
             if (check_first_char(s, word) == 0) {
@@ -316,7 +368,10 @@ bool check_words(CheckRun& c) {
         std::strcpy(as_written.data(), word);
         const std::size_t length = options.case_sensitive ? written.length : lowercase(s, word);
         if (listed == RecentAnswer::absent) {
-            const bool in_list = main_list_holds(c.list, library_key(word, length));
+            const bool in_list =
+                main_list_holds(c.list, library_key(word, length)) ||
+                (c.further != nullptr &&
+                 languages_further_known(*c.further, c.list, word, length, as_written.data()));
             recent_answer(entry, in_list);
             if (in_list) continue;
         }
@@ -463,7 +518,9 @@ int check_text(const Options& options, Run& run, Report& lines) {
         }
         say(Message::opened, run.report_name);
     }
-    std::FILE* const report = report_file != nullptr ? report_file.get() : stdout;
+    std::FILE* const report = report_file != nullptr         ? report_file.get()
+                              : run.report_stream != nullptr ? run.report_stream
+                                                             : stdout;
     FileOwner info(driver_open_through_spell(run, run.info_name.c_str(), Opening::readable));
     if (info == nullptr) {
         return driver_fail(run, Message::info_file_missing, run.info_name.c_str(),
@@ -557,6 +614,28 @@ int check_text(const Options& options, Run& run, Report& lines) {
         report_to = hunspell_report_stream(dictionary, report);
         scanner->outputfile = report_to;
     }
+    const LanguageState& languages = scanner->languages;
+    // The language server reads the words as they were looked up.
+    const bool readable = languages.readable && !options.looked_up_forms;
+    report_readable(lines, readable);
+    // The info file's lists of the default language are asked after the main word list (or
+    // the image, which stays the run's).
+    ListOwner info_lists;
+    if (languages.languages[0].list_count > 0) {
+        info_lists.reset(library_create(list_block_size));
+        if (info_lists == nullptr) {
+            say(Message::no_memory_for_list);
+            return Status::file_error;
+        }
+        if (const int status = languages_read_default_lists(run, languages, info_lists.get());
+            status != Status::success)
+            return status;
+    }
+    RunLanguages other_languages;
+    other_languages.run = &run;
+    other_languages.state = &languages;
+    const LanguageLookup further{.compounds = languages.languages[0].compounds,
+                                 .readable = languages.readable};
 
     ListOwner found_not;
     std::unique_ptr<CheckRun, CheckRunRelease> check(check_run_create());
@@ -611,14 +690,24 @@ int check_text(const Options& options, Run& run, Report& lines) {
     // Field by field: the record is too large for a copy on the stack.
     check->options = &options;
     check->scanner = scanner.get();
-    check->list = {known.get(), run.image.get(), vocabulary.v.words};
+    check->list = {known.get(), run.image.get(), vocabulary.v.words, info_lists.get()};
     check->inclusions = inclusions.has_value() ? &*inclusions : nullptr;
     check->dictionary = dictionary;
     check->found_not = found_not.get();
     check->report = report;
     check->report_to = report_to;
     check->lines = &lines;
+    check->languages = &other_languages;
+    check->further = further.compounds > 0 || further.readable ? &further : nullptr;
     const bool collected = check_words(*check);
+    if (check->failed) {
+        if (other_languages.failure == Message::no_memory_for_list) {
+            say(Message::no_memory_for_list);
+        } else {
+            say(other_languages.failure, other_languages.failed_name);
+        }
+        return other_languages.failed_status;
+    }
     report_suggest_with(lines, nullptr, SuggestNotation::command);
     suggester.reset();
 
@@ -631,17 +720,17 @@ int check_text(const Options& options, Run& run, Report& lines) {
     if (!text_failed && options.library_statistics) write_statistics(known.get());
     known.reset();
     bool report_failed = false;
-    if (report_file != nullptr) {
+    if (run.report_name != nullptr) {
         report_failed = std::ferror(report) != 0;
         report_failed = std::fclose(report_file.release()) != 0 || report_failed;
     } else {
-        report_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+        report_failed = std::fflush(report) != 0 || std::ferror(report) != 0;
     }
     if (dictionary != nullptr && hunspell_report_lost(dictionary) == 1) report_failed = true;
     if (text_failed || report_failed || unasked) {
         if (text_failed) say(Message::text_unreadable, run.text_name);
         if (unasked) say(Message::dictionary_unasked, run.dictionary);
-        if (report_failed && report != stdout) {
+        if (report_failed && run.report_name != nullptr) {
             say(Message::report_file_unwritable, run.report_name);
         } else if (report_failed) {
             // Said where it can still be read: standard output is what failed.
@@ -649,7 +738,7 @@ int check_text(const Options& options, Run& run, Report& lines) {
         }
         return Status::file_error;
     }
-    if (report != stdout) say(Message::closed_line);
+    if (run.report_name != nullptr) say(Message::closed_line);
     text.reset();
     say(Message::closed_line);
     if (!options.newlibcreate) return Status::success;
@@ -668,7 +757,13 @@ int check_text(const Options& options, Run& run, Report& lines) {
     }
     say(Message::opened, list_name);
     // A list that lacks words for want of memory is not written over the old one.
-    const int written = collected ? driver_write_word_list(found_not.get(), &out) : 0;
+    // With readable_words utf-8 the list is written in UTF-8 letters.
+    ListOwner shown;
+    if (collected && readable) shown.reset(readable_copy(found_not.get()));
+    const Library* to_write = readable ? shown.get() : found_not.get();
+    const int written =
+        collected && to_write != nullptr ? driver_write_word_list(to_write, &out) : 0;
+    if (collected && to_write == nullptr) files_abandon_replace(&out);
     if (!collected) files_abandon_replace(&out);
     found_not.reset();
     scanner.reset();
@@ -685,7 +780,9 @@ int check_text(const Options& options, Run& run, Report& lines) {
 int check_run(const Options& options, Run& run) {
     Report lines{};
     report_begin(lines, options.file_names ? run.text_name : nullptr);
+    report_json(lines, options.json ? run.text_name : nullptr);
     const int status = check_text(options, run, lines);
+    report_json(lines, nullptr);
     // -e turns only a success into 2: a failure's status says more.
     if (status == Status::success && options.report_status && report_count(lines) > 0)
         return Status::reported;

@@ -30,6 +30,10 @@ struct Options {
     bool report_status;       // -e: a check run that wrote a report line ends with 2
     bool making_image;        // -b: the word lists are written as a list image
     bool suggesting;          // -s: the line of an unknown word names suggestions
+    bool json;                // -j: every report line is a JSON object on its line
+    // Report lines show words as they were looked up, in their command forms, whatever
+    // readable_words says: for the language server, which reads the report.
+    bool looked_up_forms;
 };
 
 inline constexpr Options default_options{
@@ -44,6 +48,8 @@ inline constexpr Options default_options{
     .report_status = false,
     .making_image = false,
     .suggesting = false,
+    .json = false,
+    .looked_up_forms = false,
 };
 
 struct ImageRelease {
@@ -71,6 +77,10 @@ struct Run {
     // The root document that a project file names (a path), or empty; may be left out too.
     std::string project_root{};
     bool info_given{};  // -i named the info file; may be left out too
+    // Where a report without -o goes: standard output, or with -j a stream of its own on it
+    // while standard output itself leads to the error stream (see main). Null for standard
+    // output; may be left out too.
+    std::FILE* report_stream{};
     // The word lists and images read during the scan, and what the first was, when it was a
     // word list file (for -b, whose image then records it).
     int lists_read{};

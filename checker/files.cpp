@@ -27,8 +27,6 @@ constexpr char separator = '\\';
 constexpr char separator = '/';
 #endif
 
-bool named_only = false;
-
 std::int64_t nanoseconds(const struct timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -175,14 +173,18 @@ std::string temporary_name(const std::string& target) {
     return name + ".XXXXXX";
 }
 
-void fill_random(std::string& name) {
-    static std::uint64_t state = 0;
+void fill_random(Replacement* r) {
+    std::uint64_t& state = r->random_state;
     if (state == 0) {
         struct timespec t;
         ::clock_gettime(CLOCK_REALTIME, &t);
+        // The record's address too: two replacements begun in the same nanosecond differ.
         state = static_cast<std::uint64_t>(nanoseconds(t)) ^
-                (static_cast<std::uint64_t>(::getpid()) << 32) ^ 0x9e3779b97f4a7c15u;
+                (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(r)) ^
+                0x9e3779b97f4a7c15u;
     }
+    std::string& name = r->temporary;
     constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
         state ^= state << 13;
@@ -193,7 +195,8 @@ void fill_random(std::string& name) {
 }
 
 // A named temporary file must not outlive a TERM, INT or HUP: the handler removes it and
-// ends the process by the signal.
+// ends the process by the signal. The three below are globals on purpose: a signal handler
+// reaches nothing else, and reads only the volatile name.
 constexpr int cleanup_signals[] = {SIGTERM, SIGINT, SIGHUP};
 const char* volatile pending_name = nullptr;
 struct sigaction saved_actions[3];
@@ -287,7 +290,7 @@ bool name_unnamed(Replacement* r, int fd) {
     r->temporary = temporary_name(r->target);
     guard(r->temporary);
     for (int i = 0; i < attempts; ++i) {
-        fill_random(r->temporary);
+        fill_random(r);
         char proc[64];
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
         const std::string base = base_of(r->temporary);
@@ -372,7 +375,7 @@ bool write_finished_copy(Replacement* r, int from, off_t size, const struct stat
     bool named = false;
 #ifdef O_TMPFILE
     const int fd =
-        named_only ? -1 : ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        r->named_temporary ? -1 : ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char proc[64];
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
@@ -565,7 +568,9 @@ ReplaceStart files_begin_replace(Replacement* r, const char* target,
                      .has_locked = false,
                      .directory = -1,
                      .base = std::string(),
-                     .forbidden = forbidden};
+                     .forbidden = forbidden,
+                     .named_temporary = false,
+                     .random_state = 0};
     // Each stale lock means another run put its result in place meanwhile; the bound only
     // guards against a name that changes without end.
     constexpr int attempts = 1000;
@@ -602,7 +607,7 @@ int files_open_replace(Replacement* r) {
         }
     } else {
 #ifdef O_TMPFILE
-        if (!named_only) fd = ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (!r->named_temporary) fd = ::openat(r->directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #endif
         if (fd < 0) fd = make_named(r);
     }
@@ -721,7 +726,5 @@ int files_complete_copy(std::FILE* stream, const char* name) {
     ::close(dir);
     return result;
 }
-
-void files_use_named_temporaries(int on) { named_only = on != 0; }
 
 }  // namespace spelvane

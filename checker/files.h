@@ -74,6 +74,11 @@ struct Replacement {
     std::string base;
     // The files that must never be written (the inputs of the run), or null.
     const std::vector<FileIdentity>* forbidden;
+    // Tests only: true makes the replacement use a named temporary file, as on platforms
+    // without unnamed ones; files_begin_replace sets it false.
+    bool named_temporary;
+    // The generator of the random letters of a temporary name; 0 until it is first used.
+    std::uint64_t random_state;
 };
 
 // `is_input`: the name leads to one of the forbidden files.
@@ -128,8 +133,5 @@ void files_release_bytes(FileBytes* bytes);
 // one that could not be completed (the list may then be cut).
 int files_complete_copy(std::FILE* stream, const char* name);
 
-// Tests only: 1 makes every replacement use a named temporary file, as on platforms
-// without unnamed ones; 0 restores the default.
-void files_use_named_temporaries(int on);
 
 }  // namespace spelvane

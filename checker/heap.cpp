@@ -10,6 +10,7 @@
 namespace spelvane {
 namespace {
 
+// A global on purpose: the tests' failure countdown must reach every allocation of any record.
 int failure_countdown = 0;
 
 // The tests' countdown: true when this allocation is the one that must fail.

@@ -46,9 +46,11 @@ constexpr std::int8_t not_asked = 2;
 // The workers' copies of the last dictionary. Releasing a copy takes half as long as reading it
 // (30 ms for de_DE), one after the other, at the very end of a check run; so they are kept
 // until the next dictionary opens or the process ends, which returns their memory at once.
+// A global on purpose, since it outlives every dictionary record; one dictionary at a time.
 Hunhandle* kept[most_workers] = {};
 
-// The test countdown of hunspell_fail_step: the step at which it reaches 0 fails.
+// The test countdown of hunspell_fail_step: the step at which it reaches 0 fails (a global on
+// purpose: a test facility that reaches the workers' steps).
 std::atomic<int> countdown{0};
 
 // A step that needs memory: throws as memory that runs out would when the countdown fires.

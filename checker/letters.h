@@ -43,4 +43,7 @@ bool letters_to_utf8(std::string_view word, std::string& out);
 // Lower-cases A to Z, byte by byte, as the checker's lowercase does with the shipped info files.
 void letters_lowercase(std::string& word);
 
+// Whether the two are the same bytes with A to Z taken as a to z, as letters_lowercase folds.
+bool letters_same_folded(std::string_view a, std::string_view b);
+
 }  // namespace spelvane

@@ -1,7 +1,10 @@
 // The checker's entry: the banner, the usage text, the scan of the command line with the word
 // lists named there, the installed share directory, and the choice of the run.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "driver.h"
@@ -11,9 +14,81 @@
 namespace spelvane {
 namespace {
 
-// The usage text stays byte for byte as it is, "supress" included; the later options -f and
-// -e are told in the manual page only.
+// The usage text stays byte for byte as it is, "supress" included; the later options are
+// told by --help and the manual page.
 void print_help() { say(Message::usage); }
+
+// The two options that are whole words, asked for before anything else; the first one counts.
+enum class WordOption { none, help, version };
+
+// What the command line asks for that must be known before its scan from left to right (the
+// switches may follow the names). Only where an option may stand: the options that take the
+// next argument skip it, as the scan does, so that a name after -i, -l, -o or -d stays a name.
+struct Foreseen {
+    WordOption word_option;
+    bool checking;     // -c
+    bool merging;      // -m
+    bool making;       // -b
+    bool using_image;  // -u
+    bool histogram;    // -h
+    bool json;         // -j
+    bool report_file;  // -o with a name
+};
+
+Foreseen foresee(int argc, char** argv) {
+    Foreseen f{};
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-') continue;
+        if (f.word_option == WordOption::none) {
+            if (std::strcmp(argv[i], "--help") == 0) f.word_option = WordOption::help;
+            if (std::strcmp(argv[i], "--version") == 0) f.word_option = WordOption::version;
+        }
+        switch (argv[i][1]) {
+            case 'o':
+                if (i + 1 < argc) f.report_file = true;
+                ++i;
+                break;
+            case 'i':
+            case 'l':
+            case 'd': ++i; break;
+            case 'c': f.checking = true; break;
+            case 'm': f.merging = true; break;
+            case 'b': f.making = true; break;
+            case 'u': f.using_image = true; break;
+            case 'h': f.histogram = true; break;
+            case 'j': f.json = true; break;
+            default: break;
+        }
+    }
+    return f;
+}
+
+// A check run with -j and no report file, decided before the banner: its report is all that
+// standard output carries.
+bool json_on_standard_output(const Foreseen& f) {
+    return f.json && f.checking && !f.merging && !f.making && !f.report_file;
+}
+
+// The report's own stream on standard output, whose descriptor then leads to the error stream,
+// so that every console text goes there; null, with both left on standard output, where the
+// descriptors cannot be had.
+std::FILE* report_on_its_own() {
+    const int fd = ::dup(STDOUT_FILENO);
+    if (fd < 0) return nullptr;
+    std::FILE* report = ::fdopen(fd, "w");
+    if (report == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fclose(report);
+        return nullptr;
+    }
+    // Unbuffered, as the error stream is: the console texts and the messages of the error
+    // stream keep their order.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return report;
+}
 
 // The text file name with everything from its last '.' on replaced by ".twl"; a name without
 // a '.' gets ".twl" appended.
@@ -24,30 +99,11 @@ std::string derived_name(const char* text_name) {
     return name + ".twl";
 }
 
-// How the scan reads the word lists, decided before the first is read: the switches may
-// follow the lists. The options that take the next argument skip it, as the scan does.
-ListReading list_reading(int argc, char** argv) {
-    bool use = false;
-    bool make = false;
-    bool merging = false;
-    bool histogram = false;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-') continue;
-        switch (argv[i][1]) {
-            case 'i':
-            case 'l':
-            case 'o':
-            case 'd': ++i; break;
-            case 'u': use = true; break;
-            case 'b': make = true; break;
-            case 'm': merging = true; break;
-            case 'h': histogram = true; break;
-            default: break;
-        }
-    }
-    const bool images = (use || make) && !merging;
-    const bool checking = !make && !merging;
-    return {images, checking && !histogram, checking, make && !merging};
+// How the scan reads the word lists, decided before the first is read.
+ListReading list_reading(const Foreseen& f) {
+    const bool images = (f.using_image || f.making) && !f.merging;
+    const bool checking = !f.making && !f.merging;
+    return {images, checking && !f.histogram, checking, f.making && !f.merging};
 }
 
 // A mistake on the command line: the message, and its status.
@@ -62,7 +118,7 @@ int refuse_command_line(Run& run, Message message) {
 int scan_arguments(Options& options, Run& run, int argc, char** argv) {
     bool mode_seen = false;
     bool list_named = false;  // an -l or the derived name has been set
-    const ListReading reading = list_reading(argc, argv);
+    const ListReading reading = list_reading(foresee(argc, argv));
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] == '-') {
@@ -106,7 +162,8 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 case 'f': options.file_names = true; break;
                 case 'e': options.report_status = true; break;
                 case 's': options.suggesting = true; break;
-                case 'u': break;  // taken before the scan: see list_reading
+                case 'j': options.json = true; break;
+                case 'u': break;  // taken before the scan: see foresee
                 default: return refuse_command_line(run, Message::invalid_option);
             }
         } else if (run.text_name == nullptr) {
@@ -154,6 +211,20 @@ int main(int argc, char** argv) {
         run.share = files_join(bin, SPELVANE_SHARE_FROM_BIN);
     }
 #endif
+    const Foreseen foreseen = foresee(argc, argv);
+    switch (foreseen.word_option) {
+        case WordOption::help: say(Message::help); return Status::success;
+        case WordOption::version: say(Message::version, SPELVANE_VERSION); return Status::success;
+        case WordOption::none: break;
+    }
+    if (argc > 2 && json_on_standard_output(foreseen)) run.report_stream = report_on_its_own();
+    // Closed after the run, which has flushed it and said whether that failed.
+    struct CloseReport {
+        std::FILE* f;
+        ~CloseReport() {
+            if (f != nullptr) std::fclose(f);
+        }
+    } close_report{run.report_stream};
     say(Message::banner, SPELVANE_VERSION);
     if (argc <= 2) {
         print_help();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver.h"
+#include "readable.h"
 
 namespace spelvane {
 namespace {
@@ -75,6 +76,10 @@ int merge_run(const Options& options, Run& run) {
         return refuse(run, &out, Message::merge_list_changed, result, Status::list_error);
     }
     say(Message::opened, result);
+    // A word in UTF-8 letters and its command form, one from an older list and one written
+    // with readable_words, become one word.
+    // When memory runs out for it, the lists are merged as they are.
+    (void)readable_unify(&run.main_list);
     say(Message::reorganizing);
     library_reorganize(run.main_list);
     say(Message::writing);

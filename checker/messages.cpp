@@ -40,6 +40,51 @@ const std::array<MessageEntry, message_count> message_table = {{
      "Info and word list files may be placed in a directory specified\n"
      "by an environment variable SPELL\n"
      "\nFor additional help, check the manual\n", fixed, console, ""},
+    // --help: every option; the usage text above stays as it is for a call without arguments.
+    {Message::help, "help",
+     "Usage: Spelvane -c [options] text.tex [word lists...]    check a text\n"
+     "       Spelvane -m [options] first.twl [word lists...]   merge word lists into the first\n"
+     "       Spelvane -b image.svi [word lists...]             write the lists as a list image\n"
+     "       Spelvane --help | --version\n"
+     "\n"
+     "Only the second character of an option counts (-cm is -c).\n"
+     " -c       check the text file\n"
+     " -m       merge the word lists\n"
+     " -b       write a list image of the word lists\n"
+     " -i NAME  the info file; default Spelvane.inf\n"
+     " -l NAME  the output word list; default the text's name with .twl as its extension\n"
+     " -o NAME  write the report to NAME instead of standard output\n"
+     " -C       case-sensitive look-up; the word lists must be made for it\n"
+     " -p       no punctuation checks\n"
+     " -P       no check for a capital letter at the start of a sentence\n"
+     " -n       do not write the output word list\n"
+     " -h       write the histogram libhist of the word list tree\n"
+     " -f       begin every report line with the text file's name and a colon\n"
+     " -e       a check run that wrote a report line ends with status 2 instead of 0\n"
+     " -d NAME  also look words up in the hunspell dictionary NAME (de_DE, en_US)\n"
+     " -u       a word list of a check run may be a list image made with -b\n"
+     " -s       up to five suggestions after each unknown word, behind \" -> \"\n"
+     " -j       the report as JSON Lines, one object a report line (report.schema.json\n"
+     "          in the documentation); without -o, standard output carries the report\n"
+     "          alone and the console texts go to standard error\n"
+     " --help   this help\n"
+     " --version  the version\n"
+     "\n"
+     "The first file name is the text (with -m the first word list, with -b the image);\n"
+     "every further name is a word list. The info file and the word lists are looked for\n"
+     "under their own names, then in the directory named by the environment variable SPELL,\n"
+     "then in the installed share directory.\n"
+     "\n"
+     "Exit status: 0 done; 2 with -e after report lines; 1 an invalid info file entry;\n"
+     "253 a word list that cannot be read whole; 254 a file that cannot be opened, read or\n"
+     "written; 255 a mistake on the command line.\n"
+     "\n"
+     "The manual: man Spelvane\n", own, console, ""},
+    {Message::version, "version",
+     "Spelvane %s\n"
+     "The program is free software under the MIT licence; the shipped word lists keep the\n"
+     "licences of their sources (the copyright file of the documentation names them).\n",
+     own, console, "s"},
     {Message::opened, "opened", "(%s", fixed, console, "s"},
     {Message::closed, "closed", ")", fixed, console, ""},
     {Message::closed_line, "closed_line", ")\n", fixed, console, ""},
@@ -150,6 +195,9 @@ const std::array<MessageEntry, message_count> message_table = {{
     {Message::input_opened, "input_opened", "(%s\n", own, console, "s"},
     {Message::project_line, "project_line", "%s\n", own, console, "s"},
     {Message::project_lines_begin, "project_lines_begin", "\n", own, console, ""},
+    // The first region of a language that no entry of the info file names.
+    {Message::no_word_lists, "no_word_lists", "no word lists for language %s", own, report,
+     "s"},
 
     {Message::jobforge_usage_head, "jobforge_usage_head",
      "This is Jobforge, a program to create batch files,\n", fixed, console, ""},

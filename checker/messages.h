@@ -14,6 +14,8 @@ enum class Message : std::int32_t {
     // The checker's console: banner, usage and progress.
     banner,
     usage,
+    help,
+    version,
     opened,
     closed,
     closed_line,
@@ -81,6 +83,7 @@ enum class Message : std::int32_t {
     input_opened,
     project_line,
     project_lines_begin,
+    no_word_lists,
     // Jobforge.
     jobforge_usage_head,
     jobforge_credit,

@@ -46,7 +46,8 @@ enum class Mode : std::int32_t {
     argument_mode = 11,  // reading the arguments of a command or an environment
     math_mode = 12,      // passing over math
     bracket_mode = 13,   // inside an optional argument that is checked as text
-    between_mode = 14    // passing over what lies between two commands
+    between_mode = 14,   // passing over what lies between two commands
+    language_mode = 15   // reading the arguments of a command that switches the language
 };
 
 // What the command lists make of an expansion text: a delimiter or a skipped command (named

@@ -18,10 +18,15 @@ void enter_argument_mode(Scanner& s, Mode m) {
 }
 
 CommandClass classify(const Scanner& s, const char* name, const LibraryKey& key) {
-    CommandClass c{.command = nullptr,
-                   .kind = CommandKind::inner,
-                   .no_capital = s.latex.on && latex_no_capital_after(s, key)};
-    if (std::strcmp(name, "begin") == 0) {
+    CommandClass c{
+        .command = nullptr,
+        .kind = CommandKind::inner,
+        .no_capital = s.latex.on && latex_no_capital_after(s, key),
+        .language = s.languages.on ? language_command_of(s, name) : LanguageCommand::none};
+    if (c.language != LanguageCommand::none && c.language != LanguageCommand::uses_package &&
+        c.language != LanguageCommand::document_class) {
+        c.kind = CommandKind::language;
+    } else if (std::strcmp(name, "begin") == 0) {
         c.kind = CommandKind::begin;
     } else if (std::strcmp(name, "end") == 0) {
         c.kind = CommandKind::end;
@@ -63,6 +68,11 @@ Step read_command(Scanner& s) {
     const char* name = command_name.data();
     const CommandClass command = known_command(s, name, length);
     if (command.no_capital) *s.sentence_flag = 0;
+    if (s.latex.on && s.latex.lenient_command_start && s.letter_count == 0)
+        latex_command_starts(s, command);
+    // \usepackage and \documentclass are only looked at: their arguments are read as before.
+    if (command.language != LanguageCommand::none && command.kind != CommandKind::language)
+        language_look_at_options(s, command.language);
     switch (command.kind) {
         case CommandKind::begin:
             s.environment_line = s.escape_line;
@@ -94,6 +104,7 @@ Step read_command(Scanner& s) {
             // TeX passes over the blanks after a control word: a mark after them has none before.
             while (current_is(s, Catcode::space)) consume(s);
             return s.latex.skip_key_arguments ? begin_key_arguments(s) : end_word(s);
+        case CommandKind::language: return language_begin_command(s, command.language, name);
         case CommandKind::inner: break;
     }
     for (const char* p = name; *p != '\0'; ++p) append(s, static_cast<unsigned char>(*p));
@@ -162,6 +173,7 @@ Step run_escape_mode(Scanner& s) {
             consume(s);
             return Step::again;
         case Catcode::space:
+            if (s.latex.on) latex_control_space(s);
             drop_escape(s);
             replace(s, Mode::space_mode);
             return end_word(s);
@@ -186,14 +198,19 @@ Step run_begin_mode(Scanner& s) {
     if (library_find_entry(s.skipped_env, s.environment_name.data()) != 0) {
         s.environment_starred = s.actualtoken.character == '*';
         replace(s, Mode::skipped_env_mode);
+        if (s.latex.on && latex_delimits_environments(s)) return latex_end_word_at_environment(s);
         return Step::again;
     }
     const bool starred = s.actualtoken.character == '*';
     if (starred) consume(s);
     while (current_is(s, Catcode::endgroup)) consume(s);
     pop(s);
+    if (s.languages.on) {
+        if (Step step{}; language_begin_environment(s, starred, &step)) return step;
+    }
     if (s.latex.on) {
         if (Step step{}; latex_environment_arguments(s, starred, &step)) return step;
+        if (latex_delimits_environments(s)) return latex_end_word_at_environment(s);
     }
     return Step::again;
 }
@@ -230,6 +247,9 @@ Step run_skipped_env_mode(Scanner& s) {
 }
 
 Step run_end_mode(Scanner& s) {
+    if (s.languages.on) {
+        if (Step step{}; language_end_environment(s, &step)) return step;
+    }
     pop(s);
     if (current_is(s, Catcode::begingroup)) {
         while (!current_is(s, Catcode::endgroup)) {
@@ -238,12 +258,16 @@ Step run_end_mode(Scanner& s) {
         }
     }
     consume(s);
+    if (s.latex.on && latex_delimits_environments(s)) return latex_end_word_at_environment(s);
     return Step::again;
 }
 
 Step run_active_mode(Scanner& s) {
     pop(s);
     const unsigned char active = s.actualtoken.character;
+    if (s.languages.on) {
+        if (Step step{}; language_active(s, active, &step)) return step;
+    }
     if (s.latex.on) {
         if (Step step{}; latex_letter_expansion(s, active, &step)) return step;
     }
@@ -257,6 +281,8 @@ Step run_active_mode(Scanner& s) {
     const Expansion* expansion = (*table)[parameter];
     consume(s);
     if (expansion == nullptr) {
+        if (s.latex.on && s.latex.switched_off) return Step::again;
+        if (s.languages.on && !language_reports_parameter(s, active)) return Step::again;
         report_line(*s.report, s.outputfile, s.zeilennummer, s.actkolnummer,
                     message_text(Message::unknown_parameter), active, parameter);
         return Step::again;

@@ -289,6 +289,16 @@ InfoResult apply_latex_entry(Scanner& s, LatexKeyword keyword, const std::string
     return InfoResult::no_memory;
 }
 
+InfoResult apply_language_entry(Scanner& s, LanguageKeyword keyword, const std::string& name,
+                                const std::string& argument) {
+    switch (language_apply_entry(s, keyword, name, argument)) {
+        case LanguageEntryResult::done: return InfoResult::done;
+        case LanguageEntryResult::invalid: return InfoResult::invalid;
+        case LanguageEntryResult::no_memory: return InfoResult::no_memory;
+    }
+    return InfoResult::no_memory;
+}
+
 InfoResult read_entries(Scanner& s, InfoReader& r) {
     std::string keyword;
     std::string argument;
@@ -305,16 +315,21 @@ InfoResult read_entries(Scanner& s, InfoReader& r) {
         }
         const Keyword* k = keyword_of(keyword);
         LatexKeyword latex_keyword{};
-        if (k == nullptr && !latex_keyword_of(keyword, &latex_keyword)) {
+        LanguageKeyword language_keyword{};
+        const bool latex = k == nullptr && latex_keyword_of(keyword, &latex_keyword);
+        const bool language =
+            k == nullptr && !latex && language_keyword_of(keyword, &language_keyword);
+        if (k == nullptr && !latex && !language) {
             say(Message::invalid_command, keyword.c_str());
             return InfoResult::invalid;
         }
         // A keyword that the end of the file leaves without its argument does nothing.
         if (!read_word(r, argument)) return InfoResult::done;
         if (argument.empty()) continue;  // a word that began with a NUL byte names nothing
-        const InfoResult result = k != nullptr
-                                      ? apply_entry(s, r, *k, keyword, argument)
-                                      : apply_latex_entry(s, latex_keyword, keyword, argument);
+        const InfoResult result =
+            k != nullptr ? apply_entry(s, r, *k, keyword, argument)
+            : latex      ? apply_latex_entry(s, latex_keyword, keyword, argument)
+                         : apply_language_entry(s, language_keyword, keyword, argument);
         if (result != InfoResult::done) return result;
     }
     return InfoResult::done;

@@ -314,6 +314,7 @@ inline Step end_word(Scanner& s) {
         single_letter_begins_sentence(s);
     s.write_pos = word_start;
     s.letter_count = 0;
+    s.languages.word = s.languages.current;  // the next word begins in the language in force
     return Step::again;
 }
 

@@ -43,6 +43,12 @@ constexpr KeywordName keywords[] = {
     {"single_letter_words", LatexKeyword::single_letter_words},
     {"skipped_between", LatexKeyword::skipped_between},
     {"spaced_marks", LatexKeyword::spaced_marks},
+    {"skip_links", LatexKeyword::skip_links},
+    {"off_on_comments", LatexKeyword::off_on_comments},
+    {"capital_after_command", LatexKeyword::capital_after_command},
+    {"word_column", LatexKeyword::word_column},
+    {"final_word", LatexKeyword::final_word},
+    {"uppercase_words", LatexKeyword::uppercase_words},
     {"follow_inputs", LatexKeyword::follow_inputs},
     {"document_words", LatexKeyword::document_words},
     {"bibliography_words", LatexKeyword::bibliography_words},
@@ -51,22 +57,7 @@ constexpr KeywordName keywords[] = {
     {"project_file", LatexKeyword::project_file},
 };
 
-// An expansion of its own for a character, its text copied into active_heap.
-Expansion* make_expansion(Scanner& s, unsigned char character, std::string_view text) {
-    auto* expansion = static_cast<Expansion*>(
-        heap_allocate(s.active_heap, static_cast<std::int32_t>(sizeof(Expansion))));
-    if (expansion == nullptr || text.size() >= std::numeric_limits<std::int32_t>::max())
-        return nullptr;
-    auto* copy = static_cast<char*>(
-        heap_allocate(s.active_heap, static_cast<std::int32_t>(text.size() + 1)));
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    expansion->parameter = character;
-    expansion->text = copy;
-    return expansion;
-}
-
+// The text copied into active_heap with a NUL behind it; null when memory ran out.
 char* copy_to_heap(Scanner& s, std::string_view text) {
     if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return nullptr;
@@ -76,6 +67,18 @@ char* copy_to_heap(Scanner& s, std::string_view text) {
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
     return copy;
+}
+
+// An expansion of its own for a character, its text copied into active_heap.
+Expansion* make_expansion(Scanner& s, unsigned char character, std::string_view text) {
+    auto* expansion = static_cast<Expansion*>(
+        heap_allocate(s.active_heap, static_cast<std::int32_t>(sizeof(Expansion))));
+    if (expansion == nullptr) return nullptr;
+    char* const copy = copy_to_heap(s, text);
+    if (copy == nullptr) return nullptr;
+    expansion->parameter = character;
+    expansion->text = copy;
+    return expansion;
 }
 
 // Room for one more pointer in a list carved from active_heap, which grows by doubling.
@@ -267,6 +270,19 @@ LatexEntry latex_apply_entry(Scanner& s, LatexKeyword k, const std::string& keyw
         case LatexKeyword::spaced_marks: set_members(l.spaced_marks, arg); return LatexEntry::done;
         case LatexKeyword::single_letter_words:
             return set_switch(l.single_letter_capitals, "capital", "skipped", keyword, argument);
+        case LatexKeyword::skip_links:
+            latex_link_followers(s);
+            return set_switch(l.skip_links, "yes", "no", keyword, argument);
+        case LatexKeyword::off_on_comments:
+            return set_switch(l.off_on_comments, "yes", "no", keyword, argument);
+        case LatexKeyword::capital_after_command:
+            return set_switch(l.lenient_command_start, "no", "yes", keyword, argument);
+        case LatexKeyword::word_column:
+            return set_switch(l.first_column, "first", "last", keyword, argument);
+        case LatexKeyword::final_word:
+            return set_switch(l.final_word_checked, "checked", "dropped", keyword, argument);
+        case LatexKeyword::uppercase_words:
+            return set_switch(l.skip_uppercase, "skip", "check", keyword, argument);
         case LatexKeyword::follow_inputs:
             return set_switch(l.follow_inputs, "yes", "no", keyword, argument);
         case LatexKeyword::document_words:
@@ -524,6 +540,49 @@ bool is_blank_entry(const CatcodeEntry& entry) {
 // after it: a key, a label, an option list.
 enum class Group { none, text, keys };
 
+// One item of a key=value list, read while the group is looked at: a key is one or two words
+// (width, col sep) at the top of the group, outside nested groups and brackets, with no
+// command in it, and a "=" of category other right after it (not the parameter of an active
+// character, as babel's "= is). What follows the "=" is its value, up to the next comma.
+struct KeyItem {
+    std::int32_t words;
+    std::int32_t brackets;  // "[" opened at the top of the group and not closed
+    bool in_word;
+    bool spoilt;  // the item can no longer be a key
+};
+
+void key_item_word(KeyItem& item) {
+    if (item.in_word) return;
+    item.in_word = true;
+    if (++item.words > 2) item.spoilt = true;
+}
+
+// A character of the group that is no blank, brace, escape or comment; true for the "=" of a
+// key.
+bool key_item_step(KeyItem& item, const CatcodeEntry& e, const CatcodeEntry& before, bool top) {
+    if (e.catcode == Catcode::other && e.character == '[') {
+        if (top) item.spoilt = true;
+        ++item.brackets;
+        return false;
+    }
+    if (e.catcode == Catcode::other && e.character == ']' && item.brackets > 0) {
+        --item.brackets;
+        return false;
+    }
+    if (!top) return false;
+    if (e.catcode == Catcode::other && e.character == ',') {
+        item = KeyItem{};
+        return false;
+    }
+    if (e.catcode == Catcode::other && e.character == '=') {
+        const bool key = !item.spoilt && item.words > 0 && before.catcode != Catcode::active;
+        item.spoilt = true;  // the value
+        return key;
+    }
+    key_item_word(item);
+    return false;
+}
+
 Group group_ahead(Scanner& s) {
     constexpr std::ptrdiff_t reach = 1024;
     std::ptrdiff_t at = 0;
@@ -547,30 +606,44 @@ Group group_ahead(Scanner& s) {
     bool blank = false;
     bool joined_mark = false;
     std::int32_t depth = bracket ? 0 : 1;
+    KeyItem item{};
+    const auto top = [&] { return depth == (bracket ? 0 : 1) && item.brackets == 0; };
     for (++at; at < reach; ++at) {
         // A run of letters, mostly, changes nothing: passed in one sweep of the buffer.
         const std::size_t origin = s.text_pos - 1;
         std::size_t i = origin + static_cast<std::size_t>(at);
         const std::size_t last = std::min(s.text_end, origin + static_cast<std::size_t>(reach));
+        const std::size_t swept = i;
         while (i < last && s.group_look_passes[s.text_buffer[i]]) ++i;
+        if (i != swept && top()) key_item_word(item);
         at = static_cast<std::ptrdiff_t>(i - origin);
         if (at >= reach) break;
         const CatcodeEntry e = entry_at(at);
         switch (e.catcode) {
             case Catcode::end_of_file: return unended;
-            case Catcode::begingroup: ++depth; continue;
+            case Catcode::begingroup:
+                if (top()) item.spoilt = true;  // no key holds a group
+                ++depth;
+                continue;
             case Catcode::endgroup:
                 if (depth > 0 && --depth == 0 && !bracket) return decide(equals || (joined_mark && !blank));
                 continue;
-            case Catcode::escape: ++at; continue;
+            case Catcode::escape:
+                if (top()) item.spoilt = true;  // nor a command
+                ++at;
+                continue;
             case Catcode::endofline: {
                 std::ptrdiff_t next = at + 1;
                 while (entry_at(next).catcode == Catcode::space) ++next;
                 if (entry_at(next).catcode == Catcode::endofline) return unended;
                 blank = true;
+                item.in_word = false;
                 continue;
             }
-            case Catcode::space: blank = true; continue;
+            case Catcode::space:
+                blank = true;
+                item.in_word = false;
+                continue;
             case Catcode::comment:
                 while (entry_at(at + 1).catcode != Catcode::endofline &&
                        entry_at(at + 1).catcode != Catcode::end_of_file && at < reach)
@@ -583,8 +656,9 @@ Group group_ahead(Scanner& s) {
             case Catcode::active:
             case Catcode::ignored: break;
         }
-        if (bracket && depth == 0 && e.character == ']') return decide(equals || (joined_mark && !blank));
-        if (e.character == '=') equals = true;
+        if (bracket && depth == 0 && item.brackets == 0 && e.character == ']')
+            return decide(equals || (joined_mark && !blank));
+        if (key_item_step(item, e, entry_at(at - 1), top())) equals = true;
         if (is_one_of(s.punctuation_members, e.character)) {
             const CatcodeEntry next = entry_at(at + 1);
             if (!is_blank_entry(next) && next.catcode != Catcode::endgroup &&
@@ -757,6 +831,7 @@ bool latex_closes_bracket(const Scanner& s) {
 Step latex_close_bracket(Scanner& s) {
     pop(s);  // other_mode
     pop(s);  // the text of the argument
+    if (s.languages.depth > s.mode) language_restore(s);  // a language of the argument ends
     return Step::again;
 }
 
@@ -769,6 +844,7 @@ Step run_bracket_mode(Scanner& s) {
 }
 
 Step latex_begin_math(Scanner& s, MathOpener opener, std::int64_t line, std::int64_t column) {
+    latex_math_starts(s);
     s.latex.math = {.opener = opener, .display = false, .line = line, .column = column};
     if (opener == MathOpener::dollar) {
         push(s, Mode::math_mode);

@@ -15,6 +15,8 @@
 
 namespace spelvane {
 
+struct CommandClass;
+
 // A command or environment whose arguments are read by argument_mode.
 struct ArgumentCommand {
     const char* letters;  // one letter an argument: p P o O v s S
@@ -121,6 +123,13 @@ struct LatexState {
     bool report_unclosed_environments;
     bool skip_key_arguments;      // arguments of unknown commands that look like keys
     bool single_letter_capitals;  // a word of one letter still begins its sentence
+    bool skip_links;              // URLs and e-mail addresses in the text are passed over
+    bool off_on_comments;         // "% spelvane: off" and "% spelvane: on" switch the check
+    bool lenient_command_start;   // no capital is asked after a command or math that begins
+                                  // a sentence
+    bool first_column;            // a word's column is that of its first byte
+    bool final_word_checked;      // a word that ends the text is handed out
+    bool skip_uppercase;          // all-capitals words of two to six letters are passed over
     CharacterSet closing_members;
     CharacterSet inner_letter_members;
     CharacterSet spaced_members;      // count as a blank after a mark, besides the blank itself
@@ -128,6 +137,7 @@ struct LatexState {
     CharacterSet leading_members;     // marks that begin a number or a name (.5, .aux)
     CharacterSet short_verb_members;  // open a verbatim run closed by the same character
     CharacterSet no_capital_characters;
+    CharacterSet link_followers;  // may follow the first letters of a link (: @ . digits)
     // Accent characters: an escape, an accent and a letter (also in braces) give one expansion.
     CharacterSet accent_members;
     // Characters that stand for an expansion of their own and take no parameter; their
@@ -160,6 +170,10 @@ struct LatexState {
     AbbreviationAnswer last_answer;
     std::array<char, 2> short_verb_name;  // a verbatim run's name is its character
     ArgumentCommand short_verb;
+    // Between "% spelvane: off" and "% spelvane: on": no word goes out and no mark is
+    // checked; the punctuation switch as it was at the "off".
+    bool switched_off;
+    int punctuation_before_off;
     InclusionRequest inclusion;
 };
 
@@ -184,6 +198,12 @@ enum class LatexKeyword {
     single_letter_words,
     skipped_between,
     spaced_marks,
+    skip_links,
+    off_on_comments,
+    capital_after_command,
+    word_column,
+    final_word,
+    uppercase_words,
     follow_inputs,
     document_words,
     bibliography_words,
@@ -264,6 +284,31 @@ bool latex_spaced_after_mark(Scanner& s, std::int64_t* column);
 // A blank before the mark that is no extra space.
 bool latex_pardons_extra_space(Scanner& s);
 
+// The shapes of text and the switches of parse_latex_text.cpp.
+// Text mode, after the letters of a word with skip_links, at a character of link_followers: a
+// URL or an e-mail address that begins with those letters is passed over whole and the word
+// dropped; true when one was. The followers are made with the keyword.
+bool latex_passes_link(Scanner& s);
+void latex_link_followers(Scanner& s);
+// Comment mode, at the comment character: "% spelvane: off" and "% spelvane: on".
+void latex_comment_switch(Scanner& s);
+// Between "off" and "on": a file that the text includes there is not followed.
+bool latex_switched_off(const Scanner& s);
+// A control word of that class, or math, where no letter of a word stands before it: after a
+// sentence end, the word that follows is no sentence start to test.
+void latex_command_starts(Scanner& s, const CommandClass& command);
+void latex_math_starts(Scanner& s);
+// Escape mode, a control space: right after a sentence-end mark (closing characters between),
+// as in "Fig.\ 3" or "World!''\ on", it says that the mark ends no sentence.
+void latex_control_space(Scanner& s);
+// With unknown_commands delimit the escape of "begin" and "end" ends the word before it.
+bool latex_delimits_environments(const Scanner& s);
+Step latex_end_word_at_environment(Scanner& s);
+// At the end of the text: the word being built goes out, when final_word is checked.
+bool latex_final_word(Scanner& s);
+// A word about to go out while switched off or with uppercase_words skip: true when it is
+// dropped.
+bool latex_drops_word(Scanner& s);
 // The document's own project: a command whose arguments are read by argument_mode (letters as
 // command_arguments gives them, and "d" and "f" of an inclusion), entered after the info file
 // has been read, as the check run does for the definitions of the text; an environment whose

@@ -39,11 +39,22 @@ Step end_word_at_blank(Scanner& s) {
     return end_word(s);
 }
 
+// A word that begins with an escape or an active character: until a run of letters gives it
+// a column, it stands at this first byte.
+void begin_word_without_letters(Scanner& s) {
+    s.word_column = s.actkolnummer;
+    s.letters_in_word = false;
+}
+
 }  // namespace
 
 // Ordinary text: letters build the word; the first non-letter decides what follows.
 Step run_text_mode(Scanner& s) {
-    if (current_is(s, Catcode::letter)) s.kolonnennummer = s.actkolnummer;
+    if (current_is(s, Catcode::letter)) {
+        if (s.write_pos == word_start) s.word_column = s.actkolnummer;
+        s.kolonnennummer = s.actkolnummer;
+        s.letters_in_word = true;
+    }
     while (current_is(s, Catcode::letter)) {
         if (word_is_full(s)) {  // this letter begins the next word
             terminate_word(s);
@@ -56,6 +67,9 @@ Step run_text_mode(Scanner& s) {
         s.write_pos = static_cast<std::int32_t>(at);
         if (s.latex.on) latex_after_letters(s);
     }
+    if (s.latex.on && s.latex.skip_links &&
+        is_one_of(s.latex.link_followers, s.actualtoken.character) && latex_passes_link(s))
+        return Step::again;
     if (s.latex.on && latex_opens_verbatim(s)) {
         return latex_begin_short_verb(s, s.zeilennummer + s.zeilenoffset, s.actkolnummer);
     }
@@ -64,6 +78,7 @@ Step run_text_mode(Scanner& s) {
         return end_word_at_blank(s);
     switch (s.actualtoken.catcode) {
         case Catcode::escape:
+            if (s.write_pos == word_start) begin_word_without_letters(s);
             s.escape_line = s.zeilennummer + s.zeilenoffset;
             s.escape_column = s.actkolnummer;
             push(s, Mode::escape_mode);
@@ -76,6 +91,7 @@ Step run_text_mode(Scanner& s) {
             return Step::again;
         case Catcode::endgroup:
             pop(s);
+            if (s.languages.depth > s.mode) language_restore(s);
             consume(s);
             return Step::again;
         case Catcode::mathshift:
@@ -99,9 +115,14 @@ Step run_text_mode(Scanner& s) {
         }
         case Catcode::endofline:
         case Catcode::space: return end_word_at_blank(s);
-        case Catcode::active: push(s, Mode::active_mode); return Step::again;
+        case Catcode::active:
+            if (s.write_pos == word_start) begin_word_without_letters(s);
+            push(s, Mode::active_mode);
+            return Step::again;
         case Catcode::comment: push(s, Mode::comment_mode); return Step::again;
-        case Catcode::end_of_file: return Step::end_of_text;
+        case Catcode::end_of_file:
+            if (s.latex.on && latex_final_word(s)) return Step::word;
+            return Step::end_of_text;
         case Catcode::letter:
         case Catcode::ignored: return Step::again;  // handled above; never read
     }
@@ -130,8 +151,12 @@ Step run_other_mode(Scanner& s) {
 }
 
 Step run_comment_mode(Scanner& s) {
+    if (s.latex.on && s.latex.off_on_comments) latex_comment_switch(s);
     consume_to(s, Catcode::endofline, s.comment_stops);
-    if (current_is(s, Catcode::end_of_file)) return Step::end_of_text;
+    if (current_is(s, Catcode::end_of_file)) {
+        if (s.latex.on && latex_final_word(s)) return Step::word;
+        return Step::end_of_text;
+    }
     // Another character made endofline ends the comment but is no line of the text.
     if (s.actualtoken.character == newline) fold(s);
     pop(s);
@@ -161,6 +186,7 @@ Step dispatch(Scanner& s) {
         case Mode::math_mode: return run_math_mode(s);
         case Mode::bracket_mode: return run_bracket_mode(s);
         case Mode::between_mode: return run_between_mode(s);
+        case Mode::language_mode: return run_language_mode(s);
     }
     return Step::again;
 }
@@ -170,6 +196,7 @@ void report_stack(Scanner& s, Message message) {
     fold(s);
     report_message(*s.report, s.outputfile, s.zeilennummer, s.kolonnennummer, message);
     reset_stack(s);
+    if (s.languages.depth > s.mode) language_restore(s);
 }
 
 }  // namespace
@@ -196,6 +223,14 @@ bool cut_to_nothing(Scanner& s) {
     return true;
 }
 
+// A word about to go out: made of expansions alone, it stands at its first byte, as no run of
+// letters gave it a column. False when the LaTeX layer drops it.
+bool hand_out(Scanner& s) {
+    if (!s.letters_in_word || (s.latex.on && s.latex.first_column))
+        s.kolonnennummer = s.word_column;
+    return !(s.latex.on && (s.latex.switched_off || s.latex.skip_uppercase) && latex_drops_word(s));
+}
+
 }  // namespace
 
 char* next_word(Scanner& s, int* new_sentence) {
@@ -203,6 +238,8 @@ char* next_word(Scanner& s, int* new_sentence) {
     s.letter_count = 0;
     s.write_pos = word_start;
     fold(s);
+    // The word takes the language in force where it begins.
+    s.languages.word = s.languages.current;
     for (;;) {
         // The four checks in two comparisons and one branch: a write position outside the
         // word's room, a top at either end of the stack.
@@ -221,7 +258,7 @@ char* next_word(Scanner& s, int* new_sentence) {
                     report_message(*s.report, stdout, s.zeilennummer, s.kolonnennummer,
                                    Message::word_overflow);
                     s.wortbuffer[word_end] = '\0';
-                    if (cut_to_nothing(s)) continue;
+                    if (cut_to_nothing(s) || !hand_out(s)) continue;
                     return s.wortbuffer.data() + word_start;
                 }
             }
@@ -234,7 +271,7 @@ char* next_word(Scanner& s, int* new_sentence) {
         switch (dispatch(s)) {
             case Step::again: break;
             case Step::word:
-                if (cut_to_nothing(s)) break;
+                if (cut_to_nothing(s) || !hand_out(s)) break;
                 return s.wortbuffer.data() + word_start;
             case Step::end_of_text: return nullptr;
         }

@@ -8,6 +8,8 @@
 #include <new>
 #include <system_error>
 
+#include "letters.h"
+
 namespace spelvane {
 
 namespace {
@@ -37,18 +39,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (blank(static_cast<unsigned char>(s.back())) || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // The next line of the bytes, without its line end; the bytes move past it.
@@ -227,9 +217,9 @@ int project_root_comment(std::string_view first_bytes, std::string& root) {
         if (line[0] != '%') return 0;
         while (!line.empty() && line[0] == '%') line.remove_prefix(1);
         line = trim(line);
-        if (line.size() < 4 || !same_letters(line.substr(0, 4), "!TEX")) continue;
+        if (line.size() < 4 || !letters_same_folded(line.substr(0, 4), "!TEX")) continue;
         line = trim(line.substr(4));
-        if (line.size() < 4 || !same_letters(line.substr(0, 4), "root")) continue;
+        if (line.size() < 4 || !letters_same_folded(line.substr(0, 4), "root")) continue;
         line = trim(line.substr(4));
         if (line.empty() || line[0] != '=') continue;
         line = trim(line.substr(1));

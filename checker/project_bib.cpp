@@ -31,18 +31,10 @@ unsigned char lower(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 template <std::size_t n>
 bool one_of(std::string_view word, const std::string_view (&table)[n]) {
     for (const std::string_view entry : table)
-        if (same_letters(word, entry)) return true;
+        if (letters_same_folded(word, entry)) return true;
     return false;
 }
 
@@ -199,7 +191,7 @@ void hand_out_names(Bib& b, BibField& field, std::string_view text) {
         std::string_view one = text.substr(start, end - start);
         while (!one.empty() && space(static_cast<unsigned char>(one.front()))) one.remove_prefix(1);
         while (!one.empty() && space(static_cast<unsigned char>(one.back()))) one.remove_suffix(1);
-        if (!one.empty() && !same_letters(one, "others")) {
+        if (!one.empty() && !letters_same_folded(one, "others")) {
             field.text = one;
             b.sink(b.context, field);
         }
@@ -208,7 +200,7 @@ void hand_out_names(Bib& b, BibField& field, std::string_view text) {
         if (text[i] == '{') ++depth;
         if (text[i] == '}') --depth;
         if (depth == 0 && i > 0 && space(static_cast<unsigned char>(text[i - 1])) &&
-            i + 3 <= text.size() && same_letters(text.substr(i, 3), "and") &&
+            i + 3 <= text.size() && letters_same_folded(text.substr(i, 3), "and") &&
             (i + 3 == text.size() || space(static_cast<unsigned char>(text[i + 3])))) {
             name(i);
             start = i + 3;
@@ -245,7 +237,8 @@ bool read_entry(Bib& b, std::size_t at_sign) {
     const std::string_view type = read_name(b);
     skip_space(b);
     // "@comment" is a comment by itself; a group right after it is its text.
-    if (same_letters(type, "comment") && (ended(b) || (current(b) != '{' && current(b) != '('))) {
+    if (letters_same_folded(type, "comment") &&
+        (ended(b) || (current(b) != '{' && current(b) != '('))) {
         ++b.result->entries;
         return true;
     }
@@ -264,12 +257,12 @@ bool read_entry(Bib& b, std::size_t at_sign) {
         b.at = b.bytes.size();
         return false;
     };
-    if (same_letters(type, "comment") || same_letters(type, "preamble"))
+    if (letters_same_folded(type, "comment") || letters_same_folded(type, "preamble"))
         return skip_body(b, open) || unclosed();
     std::string text;
     std::string_view single;
     bool cut = false;
-    if (same_letters(type, "string")) {
+    if (letters_same_folded(type, "string")) {
         skip_space(b);
         const std::string_view name = read_name(b);
         skip_space(b);

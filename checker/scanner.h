@@ -12,6 +12,7 @@
 
 #include "dict.h"
 #include "heap.h"
+#include "languages.h"
 #include "library.h"
 #include "parse.h"
 #include "parse_latex.h"
@@ -70,13 +71,15 @@ enum class CommandKind : unsigned char {
     delimiter,
     skipped,
     unknown,  // ends the word: unknown commands delimit, and it is no inner command
-    inner     // stays in the word in its command form
+    inner,    // stays in the word in its command form
+    language  // switches the language: the languages layer reads its arguments
 };
 
 struct CommandClass {
     const ArgumentCommand* command;
     CommandKind kind;
     bool no_capital;  // the next word need not begin with a capital
+    LanguageCommand language;  // what the command is to the languages layer
 };
 
 // The control words met in the text with what the lists make of them: a text uses a few
@@ -108,6 +111,10 @@ struct Scanner {
     // Positions are counted in 64 bits, so that no text is long enough to make them wrap.
     std::int64_t zeilennummer;    // line of the current word, as last folded
     std::int64_t kolonnennummer;  // column of the first letter of the current word
+    // The column of the first byte of the word being built, and whether a run of letters of
+    // it set kolonnennummer: a word made of expansions alone is reported at its first byte.
+    std::int64_t word_column;
+    bool letters_in_word;
     std::int32_t mode;            // index of the top entry of mode_stack
     std::int32_t write_pos;       // where the next character of the word goes
     std::int32_t letter_count;    // letters and expansions of the word
@@ -182,6 +189,7 @@ struct Scanner {
     bool environment_starred;
     std::array<KnownCommand, known_mask + 1> known_commands;
     LatexState latex;
+    LanguageState languages;
 
     std::array<unsigned char, text_buffer_size> text_buffer;
 };

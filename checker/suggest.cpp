@@ -638,24 +638,13 @@ bool form_is_capital(std::string_view text) {
     return false;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The letter form of the same letter in the case asked for, if the table has one.
 const LetterForm* form_in_case(std::string_view text, bool capital) {
     const LetterForm* any = nullptr;
     for (char32_t code = 0xA0; code < 0x180; ++code) {
         const LetterForm* f = letters_form(code);
-        if (f->kind != LetterKind::letter || f->text == nullptr || !same_letters(f->text, text))
+        if (f->kind != LetterKind::letter || f->text == nullptr ||
+            !letters_same_folded(f->text, text))
             continue;
         if (form_is_capital(f->text) == capital) return f;
         if (any == nullptr) any = f;
@@ -674,7 +663,7 @@ Unit unit_at(std::string_view word) {
         const std::size_t length = std::strlen(f->text);
         if (length > word.size()) continue;
         if (word.substr(0, length) == f->text) return {length, f};
-        if (loose == nullptr && same_letters(f->text, word.substr(0, length))) loose = f;
+        if (loose == nullptr && letters_same_folded(f->text, word.substr(0, length))) loose = f;
     }
     if (loose != nullptr) return {std::strlen(loose->text), loose};
     // A command that is no letter stays whole, up to its "@".

@@ -1,18 +1,22 @@
 // Fuzz target: an info file and a text through the check run, as main calls it, once with
-// the default options and once with -C -p -P. The input is the info file, a line "%%TEXT%%"
-// and the text. Every report line has a line and a column of 1 or more (but for the messages
-// that may name the column 0); a run ends with 0, or with 1 and an info file message; the
-// output word list holds each unknown word with the number of its report lines, and every
-// other report line is one of the report messages of the message table.
+// the default options, once with -C -p -P and once with -j. The input is the info file, a line
+// "%%TEXT%%" and the text. Every report line has a line and a column of 1 or more (but for the
+// messages that may name the column 0); a run ends with 0, or with 1 and an info file message;
+// the output word list holds each unknown word with the number of its report lines, and every
+// other report line is one of the report messages of the message table. The JSON report is one
+// valid JSON object a line (valid UTF-8 too), line for line the text form's line, column and
+// message, with a character column between 1 and the column.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver.h"
 #include "fuzz_util.h"
+#include "letters.h"
 #include "messages.h"
 #include "status.h"
 
@@ -152,6 +156,64 @@ bool ends_with_info_file_message(std::string_view console) {
     return false;
 }
 
+// The -j run of the text has the report of the run with the default options, object for
+// object.
+void check_json(const std::string& info_name, const std::string& text_name,
+                const std::vector<ReportLine>& text_form) {
+    const std::string report_name = fuzz::path("text.jsonl");
+    spelvane::Run run{spelvane::library_create(spelvane::list_block_size),
+                      info_name,
+                      text_name.c_str(),
+                      report_name.c_str(),
+                      fuzz::path("text.twl"),
+                      nullptr,
+                      {}};
+    for (const char* known : {"the", "a", "ist", "und", "\\\"a@"})
+        spelvane::library_enter_entry(run.main_list, known, 1);
+    spelvane::Options options = spelvane::default_options;
+    options.checking = true;
+    options.newlibcreate = false;
+    options.json = true;
+    FUZZ_ASSERT(spelvane::check_run(options, run) == Status::success, "the -j run succeeds");
+    (void)fuzz::console();
+    const std::string report = fuzz::read_file(report_name);
+    std::remove(report_name.c_str());
+    std::size_t at = 0;
+    for (const ReportLine& r : text_form) {
+        const std::size_t end = report.find('\n', at);
+        FUZZ_ASSERT(end != std::string::npos, "a JSON line for each line of the text form");
+        const auto object = nlohmann::json::parse(report.substr(at, end - at), nullptr, false);
+        FUZZ_ASSERT(!object.is_discarded() && object.is_object(), "a valid JSON object: %s",
+                    report.substr(at, end - at).c_str());
+        FUZZ_ASSERT(object["line"] == r.line && object["column"] == r.column,
+                    "the text form's line and column");
+        const auto char_column = object["char_column"];
+        FUZZ_ASSERT(char_column.is_number_integer() && char_column <= r.column &&
+                        (r.column == 0 ? char_column == 0 : char_column >= 1),
+                    "a character column up to the byte column");
+        // A message of valid UTF-8 stands as it is; other bytes become characters of their own.
+        const std::string message = object["message"];
+        bool utf8 = true;
+        for (std::size_t i = 0; i < r.message.size();) {
+            char32_t code = 0;
+            const std::size_t n =
+                spelvane::letters_decode_utf8(std::string_view(r.message).substr(i), code);
+            if (static_cast<unsigned char>(r.message[i]) < 0x80) {
+                ++i;
+            } else if (n > 0) {
+                i += n;
+            } else {
+                utf8 = false;
+                break;
+            }
+        }
+        FUZZ_ASSERT(!utf8 || message == r.message, "the text form's message: '%s'",
+                    r.message.c_str());
+        at = end + 1;
+    }
+    FUZZ_ASSERT(at == report.size(), "no JSON line beyond the text form's");
+}
+
 void check_once(std::string_view info, std::string_view text, bool flipped) {
     const std::string info_name = fuzz::path("check.inf");
     const std::string text_name = fuzz::path("text.tex");
@@ -179,6 +241,14 @@ void check_once(std::string_view info, std::string_view text, bool flipped) {
         FUZZ_ASSERT(fuzz::read_file(list_name).empty(), "no list after an invalid info file");
         return;
     }
+    // A word list that the info file names for a language may not be readable.
+    if (status == Status::file_error || status == Status::list_error) {
+        const std::string unreadable =
+            std::string("%s") + spelvane::message_text(Message::word_list_unreadable);
+        FUZZ_ASSERT(matches(unreadable, console), "status %d comes with a word list message: %s",
+                    status, console.c_str());
+        return;
+    }
     FUZZ_ASSERT(status == Status::success, "status %d: %s", status, console.c_str());
     const std::vector<ReportLine> report = parse_report(fuzz::read_file(report_name));
     const fuzz::Counts list = fuzz::parse_written(fuzz::read_file(list_name));
@@ -193,6 +263,7 @@ void check_once(std::string_view info, std::string_view text, bool flipped) {
     }
     FUZZ_ASSERT(reported == list, "each collected word has as many report lines as its count");
     FUZZ_ASSERT(fuzz::entries_in(fuzz::scratch()) == 5, "only the run's files remain");
+    if (!flipped) check_json(info_name, text_name, report);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Fuzz target: the merge run over two word lists, as main calls it. The input is the first
 // list, a line "%%SECOND%%" and the second. A merge that succeeds writes the sums of both
-// lists' counts over the first list; one that refuses the first list (read only in part)
+// lists' counts over the first list, a word in UTF-8 letters joined to its command form when
+// both are there; one that refuses the first list (read only in part)
 // leaves it byte for byte; no other file appears.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "driver.h"
 #include "fuzz_util.h"
+#include "letters.h"
 #include "messages.h"
 #include "status.h"
 
@@ -53,6 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Counts sum = one.counts;
         for (const auto& [word, count] : two.counts)
             sum[word] = fuzz::saturated(std::int64_t{sum[word]} + count);
+        // A word in UTF-8 letters whose command form the lists hold too is that word.
+        fuzz::Counts joined;
+        for (const auto& [word, count] : sum) {
+            std::string form;
+            const bool utf8 = std::any_of(word.begin(), word.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x80;
+            });
+            const std::string& key = utf8 && spelvane::letters_from_utf8(word, form) &&
+                                             form != word && sum.count(form) != 0
+                                         ? form
+                                         : word;
+            joined[key] = fuzz::saturated(std::int64_t{joined[key]} + count);
+        }
+        sum = joined;
         FUZZ_ASSERT(fuzz::parse_written(fuzz::read_file(a)) == sum, "the result holds the sums");
     }
     FUZZ_ASSERT(fuzz::entries_in(fuzz::scratch()) == 3, "only the lists and the console remain");

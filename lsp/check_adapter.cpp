@@ -305,6 +305,7 @@ CheckStatus adapter_check(CheckLists& lists, std::string_view text, std::vector<
     options.punctuation_check = s.punctuation;
     options.first_checking = s.capitals;
     options.case_sensitive = s.case_sensitive;
+    options.looked_up_forms = true;  // the findings are placed and suggested in that form
     Run run = finder(s);
     run.text_name = lists.text_name.c_str();
     run.report_name = lists.report_name.c_str();

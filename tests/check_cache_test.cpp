@@ -11,9 +11,11 @@
 
 #include "heap.h"
 #include "scan_util.h"
+#include "messages.h"
 
 namespace {
 
+using spelvane::Message;
 using spelvane::RecentAnswer;
 
 // A word as the scanner hands it out: in a buffer with room behind it.
@@ -96,7 +98,8 @@ TEST(CheckCache, TheQueueReportsInTheOrderOfTheText) {
         const std::string line = std::to_string(i + 1) + ":1:";
         if (i % 5 == 1 || i % 5 == 4) expected += line + "tezt\n";
         if (i % 5 == 2) expected += line + "other\n";
-        if (i == 7) expected += "8:2:capital letter expected after presumed end of sentence\n";
+        if (i == 7)
+            expected += "8:2:" + std::string(spelvane::message_text(Message::capital_expected)) + "\n";
     }
     EXPECT_EQ(expected, scan_util::contents_of(report));
     EXPECT_EQ(16, spelvane::library_count_of(found_not, "tezt"));

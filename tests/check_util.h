@@ -35,6 +35,9 @@ struct Check {
     std::vector<std::string> known;    // the main word list
     const char* dictionary = nullptr;  // -d
     spelvane::Options options = spelvane::default_options;
+    // Report lines and the output word list show the words as they were looked up, in their
+    // command forms: the info file is followed by "readable_words command".
+    bool looked_up_forms = false;
 };
 
 // Checks the text through the real check run, with the report in a file and the console
@@ -47,9 +50,18 @@ inline Checked check(const Check& c, const std::string& text) {
     spelvane::Library* list = spelvane::library_create(spelvane::list_block_size);
     for (const std::string& word : c.known) spelvane::library_enter_entry(list, word.c_str(), 1);
     const std::string text_name = folder / "text.tex";
+    std::string info_name = c.info_file;
+    if (c.looked_up_forms) {
+        info_name = folder / "looked-up.inf";
+        // Before its end_of_file, if it has one.
+        std::string entries = read_file(c.info_file);
+        const std::size_t end = entries.rfind("end_of_file");
+        if (end != std::string::npos) entries.erase(end);
+        write_file(info_name, entries + "\nreadable_words\tcommand\n");
+    }
     spelvane::Run run{
         .main_list = list,
-        .info_name = c.info_file,
+        .info_name = info_name,
         .text_name = text_name.c_str(),
         .report_name = report.c_str(),
         .list_name = list_name,

@@ -36,14 +36,8 @@ using spelvane::Status;
 
 const std::string capital = std::string(spelvane::message_text(Message::capital_expected)) + "\n";
 
-// A console text of the table as the run prints it, with the name where it takes one.
-std::string said(Message m, const std::string& name = "") {
-    char text[512];
-    std::snprintf(text, sizeof text, spelvane::message_text(m), name.c_str());
-    return text;
-}
-
 using test_util::read_file;
+using test_util::said;
 using test_util::write_file;
 
 // Every test runs in a fresh temporary folder that is the current directory meanwhile.

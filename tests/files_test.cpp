@@ -40,9 +40,11 @@ bool fail_fdopen = false;
 
 // Replaces the target with the text through the whole sequence; the result of the commit, or
 // -1 when the replacement could not begin or open.
-int replace_with(const std::string& target, const char* text) {
+// The target replaced by the text, through a named temporary file when `named` is 1.
+int replace_with(const std::string& target, const char* text, int named = 0) {
     Replacement r;
     if (files_begin_replace(&r, target.c_str()) != ReplaceStart::ready) return -1;
+    r.named_temporary = named != 0;
     if (files_open_replace(&r) != 1) {
         files_abandon_replace(&r);
         return -1;
@@ -108,13 +110,12 @@ TEST(Files, SameFileThroughAnotherName) {
 TEST(Files, ReplaceKeepsPermissionBitsAndLinks) {
     for (const int named : {0, 1}) {
         SCOPED_TRACE(named);
-        files_use_named_temporaries(named);
         Folder dir;
         const std::string target = dir / "words.twl";
         write_file(target, "old\t1\n");
         ::chmod(target.c_str(), 0640);
         fs::create_symlink(target, dir / "link.twl");
-        EXPECT_EQ(replace_with(dir / "link.twl", "new\t2\n"), 1);
+        EXPECT_EQ(replace_with(dir / "link.twl", "new\t2\n", named), 1);
         EXPECT_EQ(read_file(target), "new\t2\n");
         EXPECT_TRUE(fs::is_symlink(dir / "link.twl"));
         struct stat st;
@@ -122,7 +123,6 @@ TEST(Files, ReplaceKeepsPermissionBitsAndLinks) {
         EXPECT_EQ(st.st_mode & 07777, 0640u);
         EXPECT_EQ(entries_in(dir.path), 2);  // no temporary file left behind
     }
-    files_use_named_temporaries(0);
 }
 
 TEST(Files, ReplaceKeepsOwnerAndGroupWherePermitted) {
@@ -214,7 +214,6 @@ TEST(Files, TheNewContentHasNoNameUntilItIsComplete) {
 }
 
 TEST(Files, ANamedTemporaryFileIsRemovedOnTermIntAndHup) {
-    files_use_named_temporaries(1);
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         Folder dir;
@@ -225,6 +224,7 @@ TEST(Files, ANamedTemporaryFileIsRemovedOnTermIntAndHup) {
         if (pid == 0) {
             Replacement r;
             if (files_begin_replace(&r, target.c_str()) != ReplaceStart::ready) ::_exit(2);
+            r.named_temporary = true;
             if (files_open_replace(&r) != 1) ::_exit(3);
             std::fputs("half", r.stream);
             std::fflush(r.stream);
@@ -238,7 +238,6 @@ TEST(Files, ANamedTemporaryFileIsRemovedOnTermIntAndHup) {
         EXPECT_EQ(read_file(target), "old\t1\n");
         EXPECT_EQ(entries_in(dir.path), 1);
     }
-    files_use_named_temporaries(0);
 }
 
 TEST(Files, ALongNameGetsATemporaryNameNoLongerThanItself) {
@@ -247,13 +246,11 @@ TEST(Files, ALongNameGetsATemporaryNameNoLongerThanItself) {
         Folder dir;
         const std::string target = (dir.path / std::string(length, 'w')).string();
         for (const int named : {0, 1}) {
-            files_use_named_temporaries(named);
-            EXPECT_EQ(replace_with(target, "new\t2\n"), 1);
+            EXPECT_EQ(replace_with(target, "new\t2\n", named), 1);
             EXPECT_EQ(read_file(target), "new\t2\n");
             EXPECT_EQ(entries_in(dir.path), 1);
         }
     }
-    files_use_named_temporaries(0);
 }
 
 // Waits until the process is blocked on a flock of the file, as /proc/locks lists it (a line
@@ -320,10 +317,10 @@ TEST(Files, ReplaceFailsCleanlyWhenNoStreamCanBeHad) {
     write_file(target, "old\t1\n");
     for (const int named : {0, 1}) {
         SCOPED_TRACE(named);
-        files_use_named_temporaries(named);
         const int descriptors = open_descriptors();
         Replacement r;
         ASSERT_EQ(files_begin_replace(&r, target.c_str()), ReplaceStart::ready);
+        r.named_temporary = named != 0;
         fail_fdopen = true;
         const int result = files_open_replace(&r);
         fail_fdopen = false;
@@ -334,7 +331,6 @@ TEST(Files, ReplaceFailsCleanlyWhenNoStreamCanBeHad) {
         EXPECT_EQ(entries_in(dir.path), 1);           // the temporary file is removed
         EXPECT_EQ(open_descriptors(), descriptors);  // its descriptor and the lock's closed
     }
-    files_use_named_temporaries(0);
 }
 
 TEST(Files, AbandonedReplacementLeavesTheTargetUntouched) {
@@ -448,9 +444,8 @@ TEST(Files, ASignalJustBeforeTheRenameLeavesTheOldListAndNoTemporaryFile) {
             const pid_t pid = ::fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
-                files_use_named_temporaries(named);
                 signal_at_rename = sig;
-                ::_exit(replace_with(target, "new\t2\n") + 10);
+                ::_exit(replace_with(target, "new\t2\n", named) + 10);
             }
             int status = 0;
             ::waitpid(pid, &status, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check_util.h"
+#include "messages.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ const std::string latin1 = SPELVANE_DATA_DIR "/german-latin1.inf";
 std::string unknown_words(const std::string& info, const std::string& text,
                           const std::vector<std::string>& known = {}) {
     Check c{.info_file = info, .known = known};
+    c.looked_up_forms = true;
     c.options.newlibcreate = false;
     c.options.first_checking = false;
     const check_util::Checked checked = check_util::check(c, text);
@@ -101,7 +103,8 @@ TEST(German, QuotesDashesAndSpacesEndTheWord) {
 TEST(German, ACapitalInAnyFormBeginsASentence) {
     const std::vector<std::string> known = {"gut", R"(\"a@rger)", R"(\"o@l)", R"(\"u@bel)",
                                             R"(\'e@cole)"};
-    const std::string capital = "capital letter expected after presumed end of sentence\n";
+    const std::string capital =
+        std::string(spelvane::message_text(spelvane::Message::capital_expected)) + "\n";
     struct Case {
         const std::string* info;
         std::string second_word;
@@ -124,10 +127,10 @@ TEST(German, ACapitalInAnyFormBeginsASentence) {
          "\xdc"
          "bel",
          ""},
-        // The column is that of the last run of letters.
-        {&german, R"("arger)", "1:8:" + capital},
-        {&german, "\xc3\xa4rger", "1:8:" + capital},
-        {&latin1, "\xe4rger", "1:7:" + capital},
+        // The shipped files report a word at its first byte (word_column first).
+        {&german, R"("arger)", "1:6:" + capital},
+        {&german, "\xc3\xa4rger", "1:6:" + capital},
+        {&latin1, "\xe4rger", "1:6:" + capital},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second_word);

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "check_util.h"
+#include "messages.h"
+#include "status.h"
 
 namespace {
 
 using check_util::Check;
 using check_util::Folder;
 using check_util::write_file;
+using spelvane::Message;
 
 const std::string german = SPELVANE_DATA_DIR "/german.inf";
 
@@ -43,6 +46,7 @@ TEST(Hunspell, TheDictionaryAcceptsWhatNoListHoldsAndOnlyAsWritten) {
         write_tiny(folder, latin1);
         const std::string prefix = folder / "tiny";
         Check c{.info_file = german, .known = {"und"}, .dictionary = prefix.c_str()};
+        c.looked_up_forms = true;
         c.options.first_checking = false;
         // A compound of its words, and the same words in UTF-8 and as shorthands; a noun
         // written small is no word of the dictionary, nor is a name it does not hold (Łódź
@@ -55,7 +59,8 @@ TEST(Hunspell, TheDictionaryAcceptsWhatNoListHoldsAndOnlyAsWritten) {
             "d\xc5\xba\n";
         const check_util::Checked checked = check_util::check(c, text);
         EXPECT_EQ(spelvane::Status::success, checked.status);
-        EXPECT_EQ("1:61:m\\\"a@rchen\n1:71:zwerg\n1:81:zwerg\n1:95:\\l@\\'o@d\\'z@\n",
+        // The shipped german.inf reports a word at its first byte (word_column first).
+        EXPECT_EQ("1:58:m\\\"a@rchen\n1:71:zwerg\n1:81:zwerg\n1:91:\\l@\\'o@d\\'z@\n",
                   checked.report);
         EXPECT_EQ("zwerg\t2\nm\\\"a@rchen\t1\n\\l@\\'o@d\\'z@\t1\nend-of-file\t-1\n",
                   checked.word_list);
@@ -171,7 +176,7 @@ TEST(Hunspell, MemoryRunningOutNeverCostsAReportLine) {
     const std::string prefix = folder / "tiny";
     const Check with{.info_file = german, .known = {}, .dictionary = prefix.c_str()};
     const check_util::Checked whole = check_util::check(with, text);
-    ASSERT_EQ(0, whole.status);
+    ASSERT_EQ(spelvane::Status::success, whole.status);
     // Whether every line of `part` stands in `lines`, in its order.
     auto within = [](const std::string& part, const std::string& lines) {
         std::size_t at = 0;
@@ -195,15 +200,17 @@ TEST(Hunspell, MemoryRunningOutNeverCostsAReportLine) {
         const check_util::Checked c = check_util::check(with, text);
         const bool fired = spelvane::hunspell_failure_pending() == 0;
         spelvane::hunspell_fail_step(0);
-        if (c.status == 0) {
+        if (c.status == spelvane::Status::success) {
             // Words of equal count may stand in another order when one was reported at once.
             EXPECT_EQ(whole.report, c.report);
             EXPECT_EQ(sorted_lines(whole.word_list), sorted_lines(c.word_list));
         } else {
-            EXPECT_EQ(-2, c.status);
+            EXPECT_EQ(spelvane::Status::file_error, c.status);
             EXPECT_EQ("", c.word_list);
-            const bool unasked = c.console.find("could not ask dictionary ") != std::string::npos;
-            const bool lost = c.console.find("could not write outputfile ") != std::string::npos;
+            const bool unasked = c.console.find(test_util::said(Message::dictionary_unasked, prefix)) !=
+                                 std::string::npos;
+            const bool lost = c.console.find(test_util::text_before_argument(Message::report_file_unwritable)) !=
+                              std::string::npos;
             EXPECT_TRUE(unasked || lost) << c.console;
             if (!lost) {
                 EXPECT_TRUE(within(whole.report, c.report)) << c.report;

@@ -136,4 +136,25 @@ TEST(Letters, TheDecoderTakesEachValidSequenceWholeAndRefusesOverlongOnes) {
     }
 }
 
+TEST(Letters, SameFoldedTakesOnlyAToZAsSmallLetters) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Root", "root", true},   // A to Z as a to z
+        {"!TEX", "!tex", true},   // other bytes as they are
+        {"anD", "AND", true},     // either side folded
+        {"[", "{", false},        // 32 apart, but no letters
+        {"\xc4", "\xe4", false},  // Latin-1 capital and small: not folded
+        {"ab", "abc", false},     // lengths differ
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " " + c.b);
+        EXPECT_EQ(spelvane::letters_same_folded(c.a, c.b), c.same);
+    }
+}
+
 }  // namespace

@@ -93,7 +93,8 @@ TEST(Active, EscapeDefinitions) {
          "",
          ""},
         {"escape_def 0\n", "Hyphen\\-ation ", {"1:9:Hyphen\\-ation"}, "", ""},
-        {"", "\\-\\- ", {"1:0:\\-@\\-@"}, "", ""},
+        // a word of expansions alone stands at its first byte, not at a column left over
+        {"", "\\-\\- ", {"1:1:\\-@\\-@"}, "", ""},
     });
 }
 
@@ -102,7 +103,7 @@ TEST(Active, ActiveCharactersAndTheirParameters) {
         {umlaut, "M|archen ", {"1:4:M\\|a@rchen"}, "", ""},
         {umlaut, "M|xrchen ", {"1:4:Mrchen"}, "1:4:active  | with unknown parameter x\n", ""},
         {umlaut, "word| next ", {"1:7:wordnext"}, "1:7:active  | with unknown parameter  \n", ""},
-        {umlaut, "|a|o ", {"1:0:\\|a@\\|o@"}, "", ""},
+        {umlaut, "|a|o ", {"1:1:\\|a@\\|o@"}, "", ""},
         {umlaut + "active |1\na \\new@\n", "M|a ", {"1:1:M\\new@"}, "", ""},
         {umlaut + "delimiter_command \\|o", "ab|ocd ", {"1:1:ab", "1:5:cd"}, "", ""},
         {umlaut + "skipped_command \\|o", "ab|ocd ", {"1:5:abcd"}, "", ""},
@@ -125,7 +126,7 @@ TEST(Active, ExpansionsThatDoNotFitAreCut) {
     }
     expect_cases({{umlaut,
                    text + " ",
-                   {"1:1:" + whole.substr(0, 1021), "1:1:" + whole.substr(1021)},
+                   {"1:1:" + whole.substr(0, 1021), "1:512:" + whole.substr(1021)},
                    "",
                    "1:1:wortoverflow\n"}});
 }

@@ -9,6 +9,7 @@
 
 #include "report.h"
 #include "scan_util.h"
+#include "status.h"
 
 using namespace std::string_literals;
 using namespace scan_util;
@@ -163,7 +164,7 @@ TEST(InfoFile, ReadingStopsAtEndOfFileAtCtrlZAndAtAKeywordWithoutArgument) {
     for (const char* info : infos) {
         SCOPED_TRACE(info);
         const Exit e = set_up_in_child(info);
-        EXPECT_EQ(0, e.status);
+        EXPECT_EQ(spelvane::Status::success, e.status);
         EXPECT_EQ("", e.console);
         Streams s = set_up(info, "");
         auto expected = default_table();
@@ -189,7 +190,7 @@ TEST(InfoFile, AnInvalidEntryEndsTheRunWithStatusOne) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.info.substr(0, 40));
         const Exit e = set_up_in_child(r.info);
-        EXPECT_EQ(1, e.status);
+        EXPECT_EQ(spelvane::Status::info_file_error, e.status);
         EXPECT_EQ(r.console, e.console);
     }
 }
@@ -203,10 +204,11 @@ TEST(InfoFile, AWordOfMoreThanOneMebibyteEndsTheRunWithStatusOne) {
     };
     const std::string message = "\nWord of more than 1048576 characters; check infofile\n";
     const Row rows[] = {
-        {"letter " + longest + "\nend_of_file\n", 0, ""},
-        {"letter " + longest + "b\nend_of_file\n", 1, message},
-        {"active |1\na " + longest + "@\n", 1, message},
-        {std::string((std::size_t{1} << 20) + 1, '\0'), 1, message},  // /dev/zero
+        {"letter " + longest + "\nend_of_file\n", spelvane::Status::success, ""},
+        {"letter " + longest + "b\nend_of_file\n", spelvane::Status::info_file_error, message},
+        {"active |1\na " + longest + "@\n", spelvane::Status::info_file_error, message},
+        {std::string((std::size_t{1} << 20) + 1, '\0'), spelvane::Status::info_file_error,
+         message},  // /dev/zero
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.info.substr(0, 20));
@@ -228,11 +230,11 @@ TEST(InfoFile, MemoryRunningOutEndsTheRunWithOneLine) {
         SCOPED_TRACE(n);
         ASSERT_LT(n, 1000) << "the countdown never stops firing";
         const Exit e = set_up_in_child(info, n);
-        if (e.status == 0) {
+        if (e.status == spelvane::Status::success) {
             EXPECT_EQ("", e.console);
             break;
         }
-        EXPECT_EQ(1, e.status);
+        EXPECT_EQ(spelvane::Status::info_file_error, e.status);
         EXPECT_EQ("\nOut of memory while reading the infofile\n", e.console);
     }
     EXPECT_GT(n, 7);  // every table and every definition needs memory

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check_util.h"
+#include "status.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void expect_reports(const std::string& info, const std::vector<Case>& cases,
     for (const Case& c : cases) {
         SCOPED_TRACE("text '" + c.text + "'");
         const Checked checked = check(info, c.text, known, options);
-        EXPECT_EQ(0, checked.status);
+        EXPECT_EQ(spelvane::Status::success, checked.status);
         EXPECT_EQ(c.report, checked.report);
     }
 }
@@ -71,8 +72,8 @@ TEST(LetterExpansions, ACharacterStandsForItsTextAndTakesNoParameter) {
         "letter_expansion \xe4\\\"a@\nletter_expansion ~\\nobreak@\ndelimiter_command \\nobreak\n"
         "letter_expansion ;\\x@\nactive ;0\n";
     expect_reports(info, {
-                             // A word of expansions only keeps the column last set.
-                             {"M\xe4rchen \xe4\xe4 \n", "1:3:m\\\"a@rchen\n1:3:\\\"a@\\\"a@\n"},
+                             // A word of expansions alone stands at its first byte.
+                             {"M\xe4rchen \xe4\xe4 \n", "1:3:m\\\"a@rchen\n1:9:\\\"a@\\\"a@\n"},
                              {"see~there \n", "1:1:see\n1:5:there\n"},
                              // A later active entry for the character replaces its expansion.
                              {"a;b \n", "1:4:active  ; with unknown parameter b\n"},
@@ -357,7 +358,7 @@ TEST(InfoFile, ABadPatternIsAnInvalidEntry) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.info);
         const Checked checked = check(r.info, "ab \n");
-        EXPECT_EQ(1, checked.status);
+        EXPECT_EQ(spelvane::Status::info_file_error, checked.status);
         // The progress of the opened files comes first, on the same line.
         const std::size_t line_end = checked.console.find('\n');
         EXPECT_EQ(r.console, checked.console.substr(line_end == std::string::npos ? 0 : line_end));

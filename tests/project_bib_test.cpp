@@ -59,6 +59,7 @@ std::vector<std::string> forms_of(std::string_view text) {
 // before lower-casing, in their order.
 std::vector<std::string> scanner_words(const std::string& text) {
     check_util::Check c{SPELVANE_DATA_DIR "/Spelvane.inf", {}};
+    c.looked_up_forms = true;
     c.options.case_sensitive = true;
     c.options.newlibcreate = false;
     c.options.punctuation_check = false;

@@ -111,3 +111,194 @@ TEST(Report, TwoReportsKeepTheirOwnNamesCountsAndWaitingLines) {
     std::fclose(f);
     std::fclose(g);
 }
+
+namespace {
+
+// The JSON lines of a report written by `write` for the text `text` (in a temporary file),
+// as exact bytes; the JSON form is left again.
+template <typename Write>
+std::string json_of(const std::string& text, Write write) {
+    test_util::Folder folder;
+    const std::string name = folder / "paper.tex";
+    test_util::write_file(name, text);
+    std::FILE* f = std::tmpfile();
+    Report r{};
+    report_begin(r, nullptr);
+    report_json(r, name.c_str());
+    write(r, f);
+    report_json(r, nullptr);
+    std::string out = test_util::contents_of(f);
+    std::fclose(f);
+    // The name of the temporary folder stands as "paper.tex" in what is compared.
+    for (std::size_t at; (at = out.find(name)) != std::string::npos;)
+        out.replace(at, name.size(), "paper.tex");
+    return out;
+}
+
+std::string object(const char* rest) {
+    return std::string("{\"file\":\"paper.tex\",") + rest + "}\n";
+}
+
+}  // namespace
+
+TEST(ReportJson, EachMessageOfTheTextFormHasItsKindAndCode) {
+    const std::string text = "Ein Tezt,mit .\n";
+    const std::string out = json_of(text, [](Report& r, std::FILE* f) {
+        report_word(r, f, 1, 5, "tezt");
+        // The formats as the scanner passes them: the table's texts.
+        report_line(r, f, 1, 9, message_text(Message::missing_space), ',');
+        report_line(r, f, 1, 13, message_text(Message::extra_space), '.');
+        report_message(r, f, 1, 1, Message::capital_expected);
+        report_line(r, f, 1, 1, "%s", message_text(Message::stack_underflow));
+        report_line(r, f, 1, 2, "%s", "stack");
+        report_message(r, f, 1, 3, Message::word_overflow);
+        report_line(r, f, 0, 0, message_text(Message::unknown_parameter), '~', 'x');
+        report_line(r, f, 1, 4, message_text(Message::unclosed_environment), "verbatim", "*");
+        report_line(r, f, 1, 5, message_text(Message::unclosed_argument), "\\ref");
+        report_message(r, f, 1, 6, Message::unclosed_math);
+    });
+    const std::string expected =
+        object(
+            R"("line":1,"column":5,"char_column":5,"kind":"unknown_word","code":"unknown_word","word":"tezt","message":"tezt","suggestions":[])") +
+        object(
+            R"("line":1,"column":9,"char_column":9,"kind":"punctuation","code":"missing_space","word":null,"message":"missing space after ,","suggestions":[])") +
+        object(
+            R"("line":1,"column":13,"char_column":13,"kind":"punctuation","code":"extra_space","word":null,"message":"extra space before .","suggestions":[])") +
+        object(
+            R"("line":1,"column":1,"char_column":1,"kind":"capital","code":"capital_expected","word":null,"message":"capital letter expected after presumed end of sentence","suggestions":[])") +
+        object(
+            R"("line":1,"column":1,"char_column":1,"kind":"scanner","code":"stack_underflow","word":null,"message":"stack underflow","suggestions":[])") +
+        object(
+            R"("line":1,"column":2,"char_column":2,"kind":"unknown_word","code":"unknown_word","word":"stack","message":"stack","suggestions":[])") +
+        object(
+            R"("line":1,"column":3,"char_column":3,"kind":"scanner","code":"word_overflow","word":null,"message":"wortoverflow","suggestions":[])") +
+        object(
+            R"("line":0,"column":0,"char_column":0,"kind":"scanner","code":"unknown_parameter","word":null,"message":"active  ~ with unknown parameter x","suggestions":[])") +
+        object(
+            R"("line":1,"column":4,"char_column":4,"kind":"scanner","code":"unclosed_environment","word":null,"message":"unclosed environment verbatim*","suggestions":[])") +
+        object(
+            R"("line":1,"column":5,"char_column":5,"kind":"scanner","code":"unclosed_argument","word":null,"message":"unclosed argument of \\ref","suggestions":[])") +
+        object(
+            R"("line":1,"column":6,"char_column":6,"kind":"scanner","code":"unclosed_math","word":null,"message":"unclosed math","suggestions":[])");
+    EXPECT_EQ(out, expected);
+}
+
+TEST(ReportJson, StringsAreValidJsonAndUtf8WhateverTheBytes) {
+    struct Case {
+        std::string word;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"m\\\"a@dchen", R"("m\\\"a@dchen")"},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},           // valid UTF-8 stays as it is
+        {"gr\xfcn", R"("gr\u00fcn")"},                // a Latin-1 byte is its character
+        {"a\xc3", R"("a\u00c3")"},                    // a sequence cut short
+        {"\xed\xa0\x80", R"("\u00ed\u00a0\u0080")"},  // a surrogate is no character
+        {"t\tx\x01\x1f\x7f", R"("t\u0009x\u0001\u001f)"
+                             "\x7f\""},
+        {"", R"("")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::string out = json_of(
+            "x\n", [&c](Report& r, std::FILE* f) { report_word(r, f, 1, 1, c.word.c_str()); });
+        const std::string expected = object(
+            (std::string(
+                 R"("line":1,"column":1,"char_column":1,"kind":"unknown_word","code":"unknown_word","word":)") +
+             c.json + ",\"message\":" + c.json + ",\"suggestions\":[]")
+                .c_str());
+        EXPECT_EQ(out, expected);
+    }
+}
+
+TEST(ReportJson, TheCharacterColumnCountsTheLinesCharactersInAnyOrderOfLines) {
+    // Line 2 holds a tab, two-byte, three-byte and four-byte characters and a Latin-1 byte.
+    const std::string text = "first\n\t\xc3\xa4\xe2\x80\x9c\xf0\x9f\x98\x80\xfcx\nlast";
+    struct Case {
+        std::int64_t line, column;
+        const char* char_column;
+    };
+    const Case cases[] = {
+        {2, 1, "1"},  {2, 2, "2"},    {2, 4, "3"},    {2, 7, "4"}, {2, 11, "5"},
+        {2, 12, "6"}, {2, 14, "8"},   {1, 3, "3"},    {3, 4, "4"}, {3, 9, "9"},
+        {1, 0, "0"},  {4, 1, "null"}, {0, 1, "null"}, {2, 5, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.column));
+        const std::string out = json_of(
+            text, [&c](Report& r, std::FILE* f) { report_word(r, f, c.line, c.column, "w"); });
+        const std::string expected = std::string(",\"char_column\":") + c.char_column + ",";
+        EXPECT_NE(out.find(expected), std::string::npos) << out;
+    }
+    // All in one report, later lines before earlier ones.
+    const std::string out = json_of(text, [](Report& r, std::FILE* f) {
+        report_word(r, f, 3, 2, "a");
+        report_word(r, f, 2, 12, "b");
+        report_word(r, f, 1, 6, "c");
+        report_word(r, f, 3, 5, "d");
+    });
+    std::string columns;
+    for (std::size_t at = out.find("char_column\":"); at != std::string::npos;
+         at = out.find("char_column\":", at + 1))
+        columns += out.substr(at + 13, out.find(',', at) - at - 13) + " ";
+    EXPECT_EQ(columns, "2 6 6 5 ");
+}
+
+TEST(ReportJson, ATextThatIsNoRegularFileHasNoCharacterColumns) {
+    std::FILE* f = std::tmpfile();
+    Report r{};
+    report_begin(r, nullptr);
+    report_json(r, "/dev/null");
+    report_word(r, f, 1, 3, "w");
+    report_json(r, "no such directory/paper.tex");
+    report_word(r, f, 1, 3, "w");
+    report_json(r, nullptr);
+    report_word(r, f, 1, 3, "w");
+    EXPECT_EQ(
+        test_util::contents_of(f),
+        R"({"file":"/dev/null","line":1,"column":3,"char_column":null,"kind":"unknown_word","code":"unknown_word","word":"w","message":"w","suggestions":[]})"
+        "\n"
+        R"({"file":"no such directory/paper.tex","line":1,"column":3,"char_column":null,"kind":"unknown_word","code":"unknown_word","word":"w","message":"w","suggestions":[]})"
+        "\n1:3:w\n");
+    EXPECT_EQ(report_count(r), 3);
+    std::fclose(f);
+}
+
+TEST(ReportJson, SuggestionsFillTheArrayAndLongMessagesStayWhole) {
+    const std::string long_name = "\\" + std::string(700, 'x');
+    const std::string out = json_of("ab\n", [&long_name](Report& r, std::FILE* f) {
+        const char* const suggestions[] = {"the", "tea", "m\\\"a@dchen"};
+        report_word_suggested(r, f, 1, 1, "teh", suggestions, 3);
+        report_line(r, f, 1, 2, message_text(Message::unclosed_argument), long_name.c_str());
+    });
+    EXPECT_EQ(
+        out,
+        object(
+            R"("line":1,"column":1,"char_column":1,"kind":"unknown_word","code":"unknown_word","word":"teh","message":"teh","suggestions":["the","tea","m\\\"a@dchen"])") +
+            object(
+                (R"("line":1,"column":2,"char_column":2,"kind":"scanner","code":"unclosed_argument","word":null,"message":"unclosed argument of \\)" +
+                 std::string(700, 'x') + R"(","suggestions":[])")
+                    .c_str()));
+}
+
+TEST(ReportJson, CharacterColumnOfTheBytesBeforeTheColumn) {
+    struct Case {
+        std::string before;
+        std::int64_t column, expected;
+    };
+    const Case cases[] = {
+        {"", 1, 1},
+        {"abc", 4, 4},
+        {"\xc3\xa4\xc3\xb6", 5, 3},
+        {"\xc3\xa4", 10, 9},         // the line ends before the column: each byte counts one
+        {"\xe4\xf6", 3, 3},          // Latin-1
+        {"\xc3", 2, 2},              // a sequence cut short is one byte each
+        {"\xc3\xa4\xc3\xb6", 3, 2},  // bytes beyond the column do not count
+        {"abc", 0, 0},
+        {"abc", -4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(report_character_column(c.before, c.column), c.expected);
+    }
+}

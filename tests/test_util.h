@@ -1,5 +1,5 @@
-// Helpers for the unit tests: streams over text held in memory, their exact bytes, and
-// standard output caught in a file.
+// Helpers for the unit tests: streams over text held in memory, their exact bytes, standard
+// output caught in a file, and the texts of the message table as they are printed.
 #pragma once
 
 #include <unistd.h>
@@ -11,7 +11,23 @@
 #include <string>
 #include <string_view>
 
+#include "messages.h"
+
 namespace test_util {
+
+// A text of the message table as the program prints it, with the name where it takes one.
+inline std::string said(spelvane::Message m, const std::string& name = "") {
+    char text[4096];
+    std::snprintf(text, sizeof text, spelvane::message_text(m), name.c_str());
+    return text;
+}
+
+// The bytes of a text of the message table before its first argument, for finding a line
+// whose argument a test does not know.
+inline std::string text_before_argument(spelvane::Message m) {
+    const std::string_view text = spelvane::message_text(m);
+    return std::string(text.substr(0, text.find('%')));
+}
 
 // A fresh temporary folder, removed with everything in it at the end of its scope.
 struct Folder {

@@ -49,6 +49,9 @@ for f in "$lists/english.twl" "$lists/german.twl" "$infos/Spelvane.inf" "$infos/
   [ -r "$f" ] || { echo "measure: cannot read $f" >&2; exit 2; }
 done
 devdocs=$(cd "$devdocs" && pwd)
+# The word lists that the info files name (english-in-german.twl, english.twl for English
+# regions) are found through SPELL, as word lists are.
+export SPELL=$lists
 if [ "$peers" = 1 ]; then
   for p in aspell hunspell cspell; do
     command -v $p >/dev/null || { echo "measure: $p is not installed (or run with -P)" >&2; exit 2; }

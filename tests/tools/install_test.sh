@@ -21,9 +21,18 @@ for f in bin/Spelvane bin/Jobforge bin/spelvane-lsp share/spelvane/Spelvane.inf 
   share/spelvane/english-in-german.twl share/spelvane/english-extra.twl share/spelvane/german-old.twl; do
   [ -f "$root/$f" ] || fail "$f is not installed"
 done
+# The manual pages and the changelog compressed; the documents and editor set-ups beside them.
 for page in Spelvane.1 Jobforge.1 spelvane-lsp.1; do
-  cmp "$src/man/$page" "$root/share/man/man1/$page" || fail "$page"
+  gzip -dc "$root/share/man/man1/$page.gz" | cmp "$src/man/$page" - || fail "$page"
 done
+doc=$root/share/doc/spelvane
+for f in README.md behaviour.md design.md report.schema.json editors/spelvane.vim \
+  editors/spelvane.el editors/spelvane.mk editors/pre-commit editors/vscode/tasks.json \
+  examples/sample.tex; do
+  [ -f "$doc/$f" ] || fail "share/doc/spelvane/$f is not installed"
+done
+gzip -dc "$doc/changelog.gz" | grep -q '^spelvane (' || fail "changelog"
+grep -q 'License: MIT' "$doc/copyright" || fail "copyright"
 for inf in "$src"/data/*.inf; do
   [ -e "$inf" ] || continue
   cmp "$inf" "$root/share/spelvane/$(basename "$inf")" || fail "$inf is not installed"

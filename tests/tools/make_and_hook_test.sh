@@ -15,6 +15,13 @@ make -C build-rule spellcheck >make.log 2>&1 || { cat make.log; fail "make stopp
 cp paper.tex build-rule/
 if make -C build-rule spellcheck >make.log 2>&1; then cat make.log; fail "make passed a typo"; fi
 grep -qx 'paper.tex:3:6:tezt' make.log || { cat make.log; fail "make did not show the report"; }
+# SPELVANE_INFO names the info file (german.inf for German texts).
+rm build-rule/paper.tex
+mv build-rule/Spelvane.inf build-rule/other.inf
+if make -C build-rule spellcheck >make.log 2>&1; then cat make.log; fail "no info file, yet passed"; fi
+make -C build-rule spellcheck SPELVANE_INFO=other.inf >make.log 2>&1 ||
+  { cat make.log; fail "make did not take SPELVANE_INFO"; }
+ls build-rule/*.twl 2>/dev/null | grep -vx build-rule/english.twl && fail "make left a word list"
 
 # The hook, in a repository whose word list and info file lie at its top.
 export HOME=$work GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=Author GIT_AUTHOR_EMAIL=a@example.org \
@@ -29,6 +36,9 @@ cp ../paper.tex chapter/intro.tex
 git add chapter/intro.tex
 if git commit -q -m typo >../hook.log 2>&1; then fail "hook let a typo through"; fi
 grep -qx 'chapter/intro.tex:3:6:tezt' ../hook.log || { cat ../hook.log; fail "no report line"; }
+# Only the report lines and the hook's own last line: no banner, no progress.
+[ "$(grep -c -v -e '^chapter/intro.tex:[0-9]*:[0-9]*:' -e '^pre-commit: ' ../hook.log)" = 0 ] ||
+  { cat ../hook.log; fail "the hook printed more than the report"; }
 sed -i 's/tezt/word/; s/^this/This/; s/ ,badly/, badly/' chapter/intro.tex
 if git commit -q -m typo >../hook.log 2>&1; then fail "hook checked the work tree, not the index"; fi
 git add chapter/intro.tex

@@ -15,4 +15,5 @@ vim -N -u NONE -i NONE -Es \
 expect_file default-efm "$src/tests/tools/fixture/jumps"
 sed 's/^paper.tex|/my paper.tex|/' "$src/tests/tools/fixture/jumps" >jumps-with-blank
 expect_file recipe jumps-with-blank
+[ ! -e "my paper.twl" ] || fail "the recipe left a word list beside the text"
 echo "vim: both quickfix lists land where the report lines say"

@@ -48,9 +48,12 @@ want = [
     ("my paper.tex", 4, 1, "capital letter expected after presumed end of sentence"),
     ("my paper.tex", 4, 34, "extra space before ,"),
     ("my paper.tex", 4, 35, "missing space after ,"),
+    ("my paper.tex", 5, 7, "tezt -> text, this"),
 ]
 if found != want:
     sys.exit(f"FAILED: the problem matcher found\n{found}\ninstead of\n{want}\nin\n{run.stdout}")
 for file, _, _, _ in found:
     assert os.path.isfile(os.path.join(variables["${fileDirname}"], file)), file
+# -n: no word list of unknown words is left beside the text.
+assert not os.path.exists(os.path.join(work, "my paper.twl")), os.listdir(work)
 print("vscode: the problem matcher reads every report line and nothing else")

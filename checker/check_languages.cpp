@@ -1,0 +1,117 @@
+// The check run's languages: the further look-ups of a word that no list holds (compounds,
+// UTF-8 letters), and the lists and dictionaries of the info file's other languages, read
+// when they are first needed.
+#include "check_languages.h"
+
+#include <cstring>
+#include <string>
+
+#include "compounds.h"
+#include "readable.h"
+
+namespace spelvane {
+
+namespace {
+
+int part_known(const char* part, CompoundPart, void* context) {
+    const auto* list = static_cast<const MainList*>(context);
+    return main_list_holds(*list, library_key(part, std::strlen(part))) ? 1 : 0;
+}
+
+bool holds(const MainList& list, const std::string& word) {
+    return main_list_holds(list, library_key(word.data(), word.size()));
+}
+
+// The list named by the info file, found as word lists are found, read into `list`; one that
+// is found nowhere is left out, as the info file may name lists that are not installed.
+int read_list(const Run& run, const char* name, Library* list, Message* failure, int* status) {
+    std::FILE* f = driver_open_through_spell(run, name, Opening::plain);
+    if (f == nullptr) return 1;  // a list found nowhere is left out
+    const int read = library_read(list, f);
+    std::fclose(f);
+    if (read == 0) {
+        *failure = Message::word_list_unreadable;
+        *status = Status::list_error;
+        return 0;
+    }
+    return 1;
+}
+
+bool load(RunLanguages& r, std::uint8_t language) {
+    r.loaded[language] = true;
+    const DeclaredLanguage& d = r.state->languages[language];
+    r.lists[language] = library_create(list_block_size);
+    if (r.lists[language] == nullptr) {
+        r.failure = Message::no_memory_for_list;
+        r.failed_status = Status::file_error;
+        r.failed_name = "";
+        return false;
+    }
+    for (std::int32_t i = 0; i < d.list_count; ++i) {
+        const char* name = d.lists[static_cast<std::size_t>(i)];
+        if (read_list(*r.run, name, r.lists[language], &r.failure, &r.failed_status) == 0) {
+            r.failed_name = name;
+            return false;
+        }
+    }
+    // A dictionary of the info file that is not installed leaves the language its lists.
+    if (d.dictionary != nullptr) {
+        HunspellDictionary& dictionary = r.dictionaries[language].emplace();
+        r.asking[language] = hunspell_open(&dictionary, d.dictionary, r.run->spell) == 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool languages_further_known(const LanguageLookup& look, const MainList& list, const char* word,
+                             std::size_t length, const char* as_written) {
+    if (look.compounds > 0 &&
+        compounds_known(word, compounds_capitalised(as_written), look.compounds, part_known,
+                        const_cast<MainList*>(&list)) == 1)
+        return true;
+    if (!look.readable) return false;
+    std::string utf8;
+    if (readable_form({word, length}, utf8) && holds(list, utf8)) return true;
+    return std::strcmp(word, as_written) != 0 && readable_form(as_written, utf8) &&
+           holds(list, utf8);
+}
+
+RunLanguages::~RunLanguages() {
+    for (std::size_t i = 0; i < dictionaries.size(); ++i)
+        if (asking[i]) hunspell_close(&*dictionaries[i]);
+    for (Library* list : lists) library_delete(list);
+}
+
+ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
+                            const char* as_written) {
+    if (!r.loaded[language] && !load(r, language)) return ForeignAnswer::failed;
+    const MainList list{r.lists[language], nullptr, nullptr};
+    if (main_list_holds(list, library_key(word, std::strlen(word)))) return ForeignAnswer::known;
+    const LanguageLookup look{.compounds = r.state->languages[language].compounds,
+                              .readable = r.state->readable};
+    if (languages_further_known(look, list, word, std::strlen(word), as_written))
+        return ForeignAnswer::known;
+    if (r.asking[language] && hunspell_knows(&*r.dictionaries[language], as_written) == 1)
+        return ForeignAnswer::known;
+    return ForeignAnswer::unknown;
+}
+
+int languages_read_default_lists(Run& run, const LanguageState& state, Library* known) {
+    const DeclaredLanguage& d = state.languages[0];
+    for (std::int32_t i = 0; i < d.list_count; ++i) {
+        const char* name = d.lists[static_cast<std::size_t>(i)];
+        std::FILE* f = driver_open_through_spell(run, name, Opening::plain);
+        if (f == nullptr) continue;  // a list found nowhere is left out
+        say(Message::opened, name);
+        (void)driver_note_input(run, f);
+        const int read = library_read(known, f);
+        std::fclose(f);
+        if (read == 0)
+            return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
+        say(Message::closed);
+    }
+    return Status::success;
+}
+
+}  // namespace spelvane

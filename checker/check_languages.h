@@ -1,0 +1,58 @@
+// The languages of a check run: what the run asks beyond the main word list for a word of the
+// default language (its compounds, its form in UTF-8 letters), and the word lists and
+// dictionaries of the other languages of the info file, read when the first word of each
+// comes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "check_cache.h"
+#include "driver.h"
+#include "hunspell.h"
+#include "languages.h"
+
+namespace spelvane {
+
+// What a look-up asks after a language's word lists did not hold a word.
+struct LanguageLookup {
+    std::int32_t compounds;  // the least letters of a compound's parts, or 0 for no compounds
+    bool readable;           // the lists may hold the word in UTF-8 letters
+};
+
+// 1 when the list knows the word (lower-cased unless -C, `length` bytes) all the same: as a
+// compound of its words, or in UTF-8 letters as lower-cased or as written.
+bool languages_further_known(const LanguageLookup& look, const MainList& list, const char* word,
+                             std::size_t length, const char* as_written);
+
+enum class ForeignAnswer { known, unknown, failed };
+
+// The other languages of a run, each read when its first word comes. The dictionaries are
+// closed and the lists deleted with the record.
+struct RunLanguages {
+    const Run* run;
+    const LanguageState* state;  // the scanner's, for the names of the lists
+    bool case_sensitive;
+    std::array<Library*, most_languages> lists{};
+    std::array<bool, most_languages> loaded{};
+    std::array<std::optional<HunspellDictionary>, most_languages> dictionaries;
+    std::array<bool, most_languages> asking{};  // the dictionary opened
+    // A list or dictionary that could not be had: its message, name and the run's status.
+    Message failure = Message::word_list_missing;
+    const char* failed_name = nullptr;
+    int failed_status = 0;
+    ~RunLanguages();
+};
+
+// The word of the language (lower-cased unless -C; `as_written` before) asked of the
+// language's lists, its compounds and its dictionary; failed when a list or the dictionary
+// could not be read, and then `failure` says which.
+ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
+                            const char* as_written);
+
+// Reads the word lists of the default language that the info file names into the main word
+// list; 0, or the status of a failure with its message printed.
+int languages_read_default_lists(Run& run, const LanguageState& state, Library* known);
+
+}  // namespace spelvane

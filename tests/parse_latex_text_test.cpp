@@ -1,0 +1,239 @@
+// Tests of the LaTeX layer's shapes of text and switches (links, "% spelvane: off" and "on",
+// sentences begun by a command, the escape of \begin and \end, the word's column, the last
+// word of a text, all-capitals words, key=value groups), each a table of short texts checked
+// by the real check run with its info file, compared with their exact report lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check_util.h"
+
+namespace {
+
+using check_util::Checked;
+
+struct Case {
+    std::string text;
+    std::string report;
+};
+
+enum class Capitals { unchecked, checked };
+
+// Checks each text through the real check run (-n) with the info file given by name.
+void expect_reports_with(const std::string& info_name, const std::vector<Case>& cases,
+                         const std::vector<std::string>& known = {},
+                         Capitals capitals = Capitals::unchecked) {
+    spelvane::Options options = spelvane::default_options;
+    options.first_checking = capitals == Capitals::checked;
+    options.newlibcreate = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("text '" + c.text + "'");
+        const Checked checked =
+            check_util::check({.info_file = info_name,
+                               .known = known,
+                               .options = options,
+                               .looked_up_forms = true},
+                              c.text);
+        EXPECT_EQ(0, checked.status);
+        EXPECT_EQ(c.report, checked.report);
+    }
+}
+
+// The same with an info file of the given text.
+void expect_reports(const std::string& info, const std::vector<Case>& cases,
+                    const std::vector<std::string>& known = {},
+                    Capitals capitals = Capitals::unchecked) {
+    check_util::Folder folder;
+    check_util::write_file(folder / "my.inf", info);
+    expect_reports_with(folder / "my.inf", cases, known, capitals);
+}
+
+const std::string shipped = SPELVANE_DATA_DIR "/Spelvane.inf";
+const std::string german = SPELVANE_DATA_DIR "/german.inf";
+
+TEST(Links, URLsAndAddressesArePassedOverWithTheirMarks) {
+    const std::string info =
+        "skip_links yes\nunknown_commands delimit\ncommand_arguments \\href:vP\n";
+    const std::vector<std::string> known = {"see", "then", "write", "to", "or", "at"};
+    const std::vector<Case> cases = {
+        {"see https://example.org/a.b?x=1,2 then tezt \n", "1:40:tezt\n"},
+        {"see www.example.org/a.b, then tezt \n", "1:31:tezt\n"},
+        {"write to jane.doe@example.com or tezt \n", "1:34:tezt\n"},
+        {"see \\href{https://x.org}{www.x.org} tezt \n", "1:37:tezt\n"},
+        {"see \\href{mailto:a@b.org}{a@b.org}. Then tezt \n", "1:42:tezt\n"},
+        // a word that a name only begins is no link
+        {"at www or tezt.org and wwwx.org \n",
+         "1:4:www\n1:11:tezt\n1:16:missing space after .\n1:16:org\n1:20:and\n1:24:wwwx\n"
+         "1:29:missing space after .\n1:29:org\n"},
+    };
+    expect_reports(info, cases, known);
+    // Without the keyword the link's pieces are words and its marks punctuation.
+    expect_reports("unknown_commands delimit\n",
+                   {{"see www.example.org/a.b, then \n",
+                     "1:5:www\n1:9:missing space after .\n1:9:example\n1:17:missing space after .\n"
+                     "1:17:org\n1:23:missing space after .\n"}},
+                   known);
+}
+
+TEST(Switches, AnOffPassageReportsNothingAndKeepsThePositions) {
+    const std::string info = "off_on_comments yes\n";
+    expect_reports(info,
+                   {
+                       {"ab tezt\n% spelvane: off\nteh x ,y {\n%spelvane: on\n} tezt .\n",
+                        "1:1:ab\n1:4:tezt\n5:3:tezt\n5:8:extra space before .\n"},
+                       // an unknown declaration or a Spelvane: of another case switches nothing
+                       {"% spelvane: of\nteh\n% Spelvane: off\nteh\n", "2:1:teh\n4:1:teh\n"},
+                       // off to the end of the text
+                       {"ab\n% spelvane: off\nteh , \n", "1:1:ab\n"},
+                   });
+    expect_reports("", {{"% spelvane: off\nteh\n", "2:1:teh\n"}});
+}
+
+TEST(Sentences, ACommandOrMathThatBeginsASentenceAsksNoCapital) {
+    const std::string info =
+        "capital_after_command no\nunknown_commands delimit\nskipped_math yes\n"
+        "command_arguments \\cref:p\ncommand_arguments \\emph:P\n";
+    const std::string text =
+        "End. \\cref{x} shows it. $x$ is one. \\emph{this} is not. \\LaTeX\\ is. x \\cref{y} ok. "
+        "\n";
+    const std::vector<std::string> known = {"end", "shows", "it", "is", "one", "this", "not", "ok"};
+    expect_reports(info, {{text, "1:43:capital letter expected after presumed end of sentence\n"}},
+                   known, Capitals::checked);
+    // A control space right after the mark says that it ends no sentence.
+    expect_reports(info + "closing '\nspaced \\\n",
+                   {{"It says Hello!''\\ to all. Fig.\\ this. \n", ""},
+                    {"It says Hello!'' to all. \n",
+                     "1:18:capital letter expected after presumed end of sentence\n"}},
+                   {"it", "says", "hello", "to", "all", "fig", "this"}, Capitals::checked);
+    expect_reports(
+        "unknown_commands delimit\nskipped_math yes\ncommand_arguments \\cref:p\n"
+        "command_arguments \\emph:P\n",
+        {{text,
+          "1:15:capital letter expected after presumed end of sentence\n"
+          "1:29:capital letter expected after presumed end of sentence\n"
+          "1:43:capital letter expected after presumed end of sentence\n"
+          "1:65:capital letter expected after presumed end of sentence\n"
+          "1:80:capital letter expected after presumed end of sentence\n"}},
+        known, Capitals::checked);
+}
+
+TEST(Commands, BeginAndEndEndTheWordWhenUnknownCommandsDelimit) {
+    const std::string info =
+        "unknown_commands delimit\ncommand_arguments \\item:o\n"
+        "skipped_environment verbatim\n";
+    const std::vector<Case> cases = {
+        {"non-commercial\\end{tabular}\n", "1:5:commercial\n"},
+        {"\\item First\\end{itemize}\n", "1:7:first\n"},
+        {"foo\\begin{center}bar \n", "1:1:foo\n1:18:bar\n"},
+        {"ab\\begin{verbatim}x\\end{verbatim}cd \n", "1:1:ab\n1:34:cd\n"},
+    };
+    expect_reports(info, cases, {"non"});
+    // Without it the escape stays in the word, as the plain scanner leaves it.
+    expect_reports("unknown_commands keep\ncommand_arguments \\item:o\n",
+                   {{"non-commercial\\end{tabular}\n", "1:5:commercial\\\n"},
+                    {"\\item First\\end{itemize}\n", "1:7:first\\\n"}},
+                   {"non"});
+}
+
+TEST(Columns, AWordStandsAtItsFirstByteWithWordColumnFirst) {
+    // german.inf reads UTF-8 and babel's shorthands and reports a word at its first byte.
+    expect_reports_with(
+        german,
+        {
+            {"Ja M\xc3\xa4"
+             "dchen Erd\xc5\x91s \"Ubung M\\\"adchen \\\"{U}bung \xc3\x9c"
+             "bung\n",
+             "1:4:m\\\"a@dchen\n1:13:erd\\h@os\n1:20:\\\"u@bung\n1:27:m\\\"a@dchen\n"
+             "1:37:\\\"u@bung\n1:47:\\\"u@bung\n"},
+        },
+        {"ja"});
+    // Without the keyword the column is that of the last run of letters.
+    const std::string info = "letter_expansion \xe4\\\"a@\naccent \"\n";
+    expect_reports(info, {{"M\xe4"
+                           "dchen M\\\"adchen \n",
+                           "1:3:m\\\"a@dchen\n1:13:m\\\"a@dchen\n"}});
+}
+
+TEST(Columns, AWordOfEightBitLettersStandsOnItsOwnLine) {
+    // Words that begin with a letter of an active character or a letter expansion: before,
+    // such a word kept the column of the word before it, of another line or 0.
+    const std::string plain =
+        "active \xc3"
+        "2\n\xa4 \\\"a@\n\x9c \\\"U@\n";
+    // Two lines after a word far along its line, at the column 65398.
+    std::string far(65397, ' ');
+    far.append("Ja\n\n\xc3\xa4\xc3\xa4 b\n");
+    const std::vector<Case> cases = {
+        {"Ja.\n\n\n     \xc3\xa4\xc3\xa4\n", "4:6:\\\"a@\\\"a@\n"},
+        {"\xc3\xa4\xc3\xa4\n", "1:1:\\\"a@\\\"a@\n"},
+        {far, "3:1:\\\"a@\\\"a@\n"},
+    };
+    expect_reports_with(german, cases, {"ja"});
+    expect_reports(plain, cases, {"ja"});
+    // The column of the last run of letters stays where one begins the word's letters.
+    expect_reports(plain,
+                   {{"Ja \xc3\x9c"
+                     "bung\n",
+                     "1:6:\\\"u@bung\n"}},
+                   {"ja"});
+    expect_reports_with(german,
+                        {{"Ja \xc3\x9c"
+                          "bung\n",
+                          "1:4:\\\"u@bung\n"}},
+                        {"ja"});
+}
+
+TEST(Words, TheLastWordOfATextWithoutALineEnd) {
+    expect_reports_with(
+        shipped,
+        {{"Hello wrold", "1:7:wrold\n"}, {"Hello wrold% a note", "1:7:wrold\n"}, {"Hello w", ""}},
+        {"hello"});
+    // Without the keyword it is never checked.
+    expect_reports("", {{"Hello wrold", ""}}, {"hello"});
+    expect_reports("final_word dropped\n", {{"Hello wrold", ""}}, {"hello"});
+}
+
+TEST(Words, AllCapitalsWordsOfTwoToSixLettersArePassedOver) {
+    const std::string info = "uppercase_words skip\n";
+    expect_reports(info, {{"End. NASA and ESA saw CPUs ABCDEFG A \n", "1:23:cpus\n1:28:abcdefg\n"}},
+                   {"end", "and", "saw"}, Capitals::checked);
+    expect_reports("uppercase_words check\n", {{"NASA and ESA \n", "1:1:nasa\n1:10:esa\n"}},
+                   {"and"});
+}
+
+TEST(Commands, OnlyAKeyValueListIsKeys) {
+    const std::string info =
+        "unknown_commands delimit\nunknown_arguments keys\nactive \"1\n= \\babelhyphen@\n"
+        "delimiter_command \\babelhyphen\n";
+    expect_reports(
+        info, {
+                  // a "=" inside a nested group or bracket, or babel's "=, makes no keys
+                  {"\\afterpage{%\n\\foo[width=3cm]{x} tezt}\n", "2:20:tezt\n"},
+                  {"\\added{text \\cite[id=r2]{x} tezt}\n", "1:8:text\n1:29:tezt\n"},
+                  {"\\Zusammenfassung{Ein \"=Test tezt}\n", "1:18:ein\n1:24:test\n1:29:tezt\n"},
+                  // a key of up to three words, and a value after it
+                  {"\\foo{width=3cm, col sep=comma} \\foo[a = b, c]{x} ab \n", "1:50:ab\n"},
+                  {"\\foo{See that x = y} \n", "1:6:see\n1:10:that\n"},
+              });
+}
+
+TEST(InfoFile, ASwitchOfTheTextShapesTakesOneOfItsTwoWords) {
+    const std::string keywords[] = {"skip_links",  "off_on_comments", "capital_after_command",
+                                    "word_column", "final_word",      "uppercase_words"};
+    for (const std::string& keyword : keywords) {
+        SCOPED_TRACE(keyword);
+        check_util::Folder folder;
+        check_util::write_file(folder / "my.inf", keyword + " maybe\n");
+        spelvane::Options options = spelvane::default_options;
+        options.newlibcreate = false;
+        const Checked checked = check_util::check(
+            {.info_file = folder / "my.inf", .known = {}, .options = options}, "ab \n");
+        EXPECT_EQ(1, checked.status);
+        const std::size_t line_end = checked.console.find('\n');
+        EXPECT_EQ("\nInvalid entry " + keyword + " maybe; check infofile\n",
+                  checked.console.substr(line_end == std::string::npos ? 0 : line_end));
+    }
+}
+
+}  // namespace
