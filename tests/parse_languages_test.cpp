@@ -192,11 +192,14 @@ TEST(Languages, APlainQuoteIsNoShorthandWithoutGermanBabel) {
 }
 
 TEST(Languages, ACompoundOfListedWordsIsKnownAndATypoInOneStaysReported) {
-    const std::vector<std::string> known = {"daten", "bank", "bildung", "ebene", "abfrage"};
-    EXPECT_EQ("1:25:datenbank\n1:35:datenbnak\n1:45:datenbankabfarge\n",
+    // The shipped German info file asks parts of five letters at least: Datenbank's "bank" is
+    // too short to make it a compound.
+    const std::vector<std::string> known = {"daten", "bestand", "bildung",
+                                            "ebene", "abfrage", "bank"};
+    EXPECT_EQ("1:28:datenbestand\n1:41:datenbestnad\n1:54:datenbestandabfarge\n1:94:datenbank\n",
               checked(german,
-                      "Datenbank Bildungsebene datenbank Datenbnak Datenbankabfarge "
-                      "Datenbankabfrage\n",
+                      "Datenbestand Bildungsebene datenbestand Datenbestnad Datenbestandabfarge "
+                      "Datenbestandabfrage Datenbank\n",
                       known)
                   .report);
 }
