@@ -35,11 +35,13 @@ bench:
 	cmake --preset release >/dev/null && cmake --build --preset release
 	./build/release/bench/library_bench && bench/check_bench.sh build/release/Spelvane
 	bench/active_bench.sh build/release/Spelvane
+	./build/release/bench/masks_bench
 
 # The benchmarks once each, briefly: shows that they run, not how fast.
 bench-quick:
 	cmake --preset release >/dev/null && cmake --build --preset release
 	./build/release/bench/library_bench --benchmark_min_time=0.01
+	./build/release/bench/masks_bench --benchmark_min_time=0.01
 	./build/release/bench/split_floor data/Spelvane.inf examples/sample.tex
 	CHECK_BENCH_QUICK=1 bench/check_bench.sh build/release/Spelvane
 	printf 'teh\nMarchen\n' | ./build/release/bench/suggest_bench build/release/data/english.twl \

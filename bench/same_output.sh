@@ -9,6 +9,8 @@
 # Usage: bench/same_output.sh OLD NEW
 #   SAME_DATA     the word lists and images (english.twl, german.twl, .svi; default: the
 #                 data folder beside OLD)
+#   SAME_DATA_NEW  NEW's own lists and images, when its images are of another layout (its
+#                 folder's names stand for SAME_DATA's in NEW's arguments and console)
 #   SAME_CORPUS   the corpus folder (default: $SPELVANE_CORPUS, else ../corpus beside the work tree)
 #   SAME_QUICK    1: the corpus texts with the plain and the -u option sets only
 set -euo pipefail
@@ -17,6 +19,7 @@ old=$(realpath "${1:?usage: same_output.sh OLD NEW}")
 new=$(realpath "${2:?usage: same_output.sh OLD NEW}")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 data=${SAME_DATA:-$(dirname "$old")/data}
+data_new=${SAME_DATA_NEW:-$data}
 corpus=${SAME_CORPUS:-${SPELVANE_CORPUS:-$repo/../corpus}}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -48,10 +51,15 @@ compare() {
     mkdir -p "$out"
     cp "$text" "$out/text.tex"
     local binary=$old
-    [ "$b" = new ] && binary=$new
+    local args=("$@")
+    if [ "$b" = new ]; then
+      binary=$new
+      args=("${@//$data/$data_new}")
+    fi
     (cd "$out" && set +e
-     "$binary" -c text.tex -o report.out -l words.twl "$@" >console 2>stderr
+     "$binary" -c text.tex -o report.out -l words.twl "${args[@]}" >console 2>stderr
      echo $? >status)
+    [ "$b" = new ] && [ "$data_new" != "$data" ] && sed -i "s#$data_new#$data#g" "$out/console"
   done
   runs=$((runs + 1))
   local f

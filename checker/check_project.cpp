@@ -5,12 +5,17 @@
 // is a queue, nothing recursive.
 #include "check_project.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "driver.h"
+#include "masks.h"
 #include "parse_latex.h"
 #include "project.h"
 #include "scanner.h"
@@ -45,7 +50,10 @@ struct Gathering {
     std::string main_folder;             // the first document's folder: its packages
     std::string root_folder;             // the root's folder, where .bib files are looked for too
     bool in_preamble;                    // in the first file, before its \begin{document}
-    std::array<std::string, acronym_window> recent;  // the words before the current place
+    // The words before the current place, in the file's own bytes: a ring whose oldest word
+    // stands at recent_first, so that a word costs no copy and no move of the others.
+    std::array<std::string_view, acronym_window> recent;
+    std::size_t recent_first;
     std::size_t recent_count;
     bool failed;
 };
@@ -53,6 +61,13 @@ struct Gathering {
 bool read_whole(const std::string& path, std::string& bytes) {
     std::FILE* f = files_open_readable(path.c_str());
     if (f == nullptr) return false;
+    // A regular file in one read of the size it has, without the copies of a growing string;
+    // what it has grown by since is read on as from any other file.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.resize(std::min(static_cast<std::size_t>(st.st_size), file_limit));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     std::array<char, 65536> buffer;
     std::size_t got = 0;
     while (bytes.size() < file_limit && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
@@ -217,10 +232,11 @@ bool ends_with(std::string_view s, std::string_view end) {
 
 void note_word(Gathering& g, std::string_view word) {
     if (g.recent_count == acronym_window) {
-        for (std::size_t i = 1; i < acronym_window; ++i) g.recent[i - 1].swap(g.recent[i]);
-        --g.recent_count;
+        g.recent[g.recent_first] = word;
+        g.recent_first = (g.recent_first + 1) % acronym_window;
+        return;
     }
-    g.recent[g.recent_count++].assign(word);
+    g.recent[(g.recent_first + g.recent_count++) % acronym_window] = word;
 }
 
 // "(ACRONYM)" at the current "(": the acronym is known when the words before give its letters.
@@ -244,7 +260,8 @@ void acronym_here(Gathering& g, const Reader& r) {
     }
     if (capitals < 2 || project_is_acronym(matched) == 0) return;
     std::array<std::string_view, acronym_window> words;
-    for (std::size_t i = 0; i < g.recent_count; ++i) words[i] = g.recent[i];
+    for (std::size_t i = 0; i < g.recent_count; ++i)
+        words[i] = g.recent[(g.recent_first + i) % acronym_window];
     if (project_acronym_words(words.data(), g.recent_count, matched) == 0) return;
     enter_word(g, acronym);
     // Its plural (or, for one written with its "s", its singular) is known as well.
@@ -438,12 +455,55 @@ void control_word(Gathering& g, Reader& r, std::string_view name, const PendingF
     }
 }
 
+// The first '$' from `at` on that no backslash escapes, or a place at or past the end (a
+// backslash at the end steps over it), as a walk byte by byte finds it; each byte is looked at
+// by the library's search, which takes many at a time.
+std::size_t math_end(std::string_view text, std::size_t at) {
+    std::size_t dollar = text.find('$', at);
+    if (dollar == std::string_view::npos) dollar = text.size();
+    while (at < text.size()) {
+        const std::size_t backslash = text.substr(0, dollar).find('\\', at);
+        if (backslash == std::string_view::npos) return dollar;
+        at = backslash + 2;
+        if (at > dollar) {
+            dollar = at < text.size() ? text.find('$', at) : std::string_view::npos;
+            if (dollar == std::string_view::npos) dollar = text.size();
+        }
+    }
+    return at;
+}
+
+// The bytes at which a word of the pre-pass ends: all but its letters, '-' and '\''.
+const MaskTables& word_ends() {
+    static const MaskTables tables = [] {
+        ByteSet ends{};
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!letter_byte(b) && b != '-' && b != '\'') byteset_add(&ends, b);
+        }
+        MaskTables t;
+        masks_prepare(&t, &ends, 1);
+        return t;
+    }();
+    return tables;
+}
+
 // One file of the document: its definitions, inclusions, packages, bibliography, declarations
 // and (for a text) the acronyms of its prose.
 void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
     Reader r{text, 0};
     std::size_t word_from = std::string_view::npos;
-    g.recent_count = 0;
+    g.recent_first = g.recent_count = 0;
+    // The ends of the words marked first, so that a word is passed in one step; without memory
+    // for the marks, byte by byte.
+    std::vector<std::uint64_t> ends;
+    try {
+        ends.resize((text.size() + mask_block - 1) / mask_block);
+        masks_mark(word_ends(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                   ends.data(), ends.size());
+    } catch (const std::bad_alloc&) {
+        ends.clear();
+    }
     const auto end_word = [&](std::size_t at) {
         if (word_from != std::string_view::npos && file.role == FileRole::text)
             note_word(g, text.substr(word_from, at - word_from));
@@ -453,7 +513,7 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
         const auto c = static_cast<unsigned char>(text[r.at]);
         if (letter_byte(c) || (word_from != std::string_view::npos && (c == '-' || c == '\''))) {
             if (word_from == std::string_view::npos) word_from = r.at;
-            ++r.at;
+            r.at = ends.empty() ? r.at + 1 : masks_next(ends.data(), r.at + 1, text.size());
             continue;
         }
         end_word(r.at);
@@ -487,7 +547,7 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
             case '$': {
                 const bool display = r.at + 1 < text.size() && text[r.at + 1] == '$';
                 r.at += display ? 2 : 1;
-                while (r.at < text.size() && text[r.at] != '$') r.at += text[r.at] == '\\' ? 2 : 1;
+                r.at = math_end(text, r.at);
                 r.at += display ? 2 : 1;
                 break;
             }

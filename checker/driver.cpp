@@ -4,18 +4,22 @@
 #include "driver.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
 namespace spelvane {
 
-std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening) {
-    const auto open = [opening, name](const char* n) {
-        if (opening == Opening::readable) return files_open_readable(n);
-        return driver_open_list(n, name);
+std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening,
+                                     std::string* found) {
+    const auto open = [opening, name, found](const std::string& n) {
+        std::FILE* f = opening == Opening::readable ? files_open_readable(n.c_str())
+                                                    : driver_open_list(n.c_str(), name);
+        if (f != nullptr && found != nullptr) *found = n;
+        return f;
     };
     std::FILE* f = open(name);
-    if (f == nullptr && run.spell != nullptr) f = open(files_join(run.spell, name).c_str());
-    if (f == nullptr && !run.share.empty()) f = open(files_join(run.share, name).c_str());
+    if (f == nullptr && run.spell != nullptr) f = open(files_join(run.spell, name));
+    if (f == nullptr && !run.share.empty()) f = open(files_join(run.share, name));
     return f;
 }
 
@@ -42,6 +46,109 @@ int driver_enter_image(Run& run) {
     const int entered = library_image_enter(run.image.get(), run.main_list);
     run.image.reset();
     return entered;
+}
+
+std::string driver_image_beside(const std::string& list) {
+    const std::size_t base = list.find_last_of('/') + 1;  // 0 without a directory
+    const std::size_t dot = list.rfind('.');
+    std::string image = list.substr(0, dot != std::string::npos && dot >= base ? dot : list.size());
+    image += ".svi";
+    return image == list ? std::string() : image;
+}
+
+namespace {
+
+// A list image named where a word list may be, or standing in for one: the run's only list so
+// far stays where it lies; any other joins the main word list. 0, or the exit status of a
+// failure.
+int take_image(Run& run, ListImage* opened, const char* name, bool keep) {
+    std::unique_ptr<ListImage, ImageRelease> image(opened);
+    if (keep && !run.image && run.main_list->node_count == 0) {
+        run.image = std::move(image);
+        return Status::success;
+    }
+    if (driver_enter_image(run) == 0 || library_image_enter(image.get(), run.main_list) == 0) {
+        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
+    }
+    return Status::success;
+}
+
+// The image beside the open word list file, when it was made from the list exactly as it is
+// now; null otherwise, and then nothing has changed. A damaged image, or one of another
+// version, is passed over in silence: the list is read instead.
+ListImage* image_beside(const std::string& found) {
+    const std::string name = driver_image_beside(found);
+    if (name.empty()) return nullptr;
+    // Only a regular file: the image beside a list is looked for on every run, and nothing
+    // there may make the run wait (a FIFO) or fail (a directory).
+    std::FILE* f = files_open_regular(name.c_str());
+    if (f == nullptr) return nullptr;
+    ListImage* image = nullptr;
+    const ImageOpening opening = library_image_open(f, &image);
+    std::fclose(f);
+    return opening == ImageOpening::image ? image : nullptr;
+}
+
+}  // namespace
+
+int driver_read_word_list(Run& run, const char* name, ListReading reading) {
+    std::string found;
+    std::FILE* f = driver_open_through_spell(run, name, Opening::plain, &found);
+    if (f == nullptr) {
+        return driver_fail(run, Message::word_list_missing, name, Status::file_error);
+    }
+    say(Message::opened, name);
+    if (driver_note_input(run, f) == 0) {
+        std::fclose(f);
+        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
+    }
+    const bool first = run.lists_read++ == 0;
+    if (reading.images) {
+        ListImage* image = nullptr;
+        const ImageOpening opening = library_image_open(f, &image);
+        if (opening != ImageOpening::not_image) {
+            const bool read = opening == ImageOpening::image ||
+                              (opening == ImageOpening::no_words && std::ferror(f) == 0);
+            if (first && read && opening == ImageOpening::no_words && reading.sources) {
+                run.has_source = library_list_source(f, &run.source) == 1;
+            }
+            std::fclose(f);
+            if (!read)
+                return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
+            if (opening == ImageOpening::image) {
+                if (const int status = take_image(run, image, name, reading.keep_image);
+                    status != Status::success)
+                    return status;
+            }
+            say(Message::closed);
+            return Status::success;
+        }
+    }
+    if (reading.beside) {
+        if (ListImage* image = image_beside(found); image != nullptr) {
+            if (library_image_made_from(image, f) == 1) {
+                std::fclose(f);
+                if (const int status = take_image(run, image, name, reading.keep_image);
+                    status != Status::success)
+                    return status;
+                say(Message::closed);
+                return Status::success;
+            }
+            library_image_release(image);
+        }
+    }
+    // The words of an image named before go in first: the order of entry is kept.
+    if (driver_enter_image(run) == 0) {
+        std::fclose(f);
+        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
+    }
+    if (first && reading.sources) run.has_source = library_list_source(f, &run.source) == 1;
+    if (library_read(run.main_list, f) == 0) {
+        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
+    }
+    std::fclose(f);
+    say(Message::closed);
+    return Status::success;
 }
 
 int driver_note_input(Run& run, std::FILE* list) {

@@ -81,6 +81,19 @@ struct Run {
     // while standard output itself leads to the error stream (see main). Null for standard
     // output; may be left out too.
     std::FILE* report_stream{};
+    // The word lists and images read during the scan, and what the first was, when it was a
+    // word list file (for -b, whose image then records it).
+    int lists_read{};
+    bool has_source{};
+    ListSource source{};
+};
+
+// How the scan reads the word lists, decided before the first is read.
+struct ListReading {
+    bool images;      // a list may be a list image: -u or -b, not -m
+    bool keep_image;  // a lone image is asked where it lies: a check run without -h
+    bool beside;      // a word list with its own image beside it is used through the image
+    bool sources;     // what each list file is is noted: -b
 };
 
 // The block size of the main and the output word list.
@@ -91,8 +104,10 @@ inline constexpr std::int32_t list_block_size = 30000;
 enum class Opening { plain, readable };
 
 // Opens the plain name, failing that the name in the SPELL directory, and failing that the
-// name in the installed share directory; null when none opens.
-std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening);
+// name in the installed share directory; null when none opens. `found`, when given, gets the
+// name that opened.
+std::FILE* driver_open_through_spell(const Run& run, const char* name, Opening opening,
+                                     std::string* found = nullptr);
 
 // Opens a word list under the name; first, when a run was killed while it wrote the list in
 // place, completes that writing and says so with the name `shown`. Null when the list does
@@ -118,6 +133,14 @@ int driver_write_word_list(const Library* lib, Replacement* out);
 int check_run(const Options& options, Run& run);
 int merge_run(const Options& options, Run& run);
 int image_run(const Options& options, Run& run);
+
+// A word list of the command line, read into the main word list at once, or a list image,
+// or the list through its image; 0, or the exit status of a failure.
+int driver_read_word_list(Run& run, const char* name, ListReading reading);
+// The name of the image that stands beside the word list file: everything from the last '.'
+// of its file name on replaced by ".svi", or ".svi" appended; empty when that is the list's
+// own name.
+std::string driver_image_beside(const std::string& list);
 
 // Enters the words of the run's image, if it has one, into the main word list and releases
 // the image; 0 when memory ran out.

@@ -495,6 +495,20 @@ std::FILE* files_open_readable(const char* name) {
     return f;
 }
 
+std::FILE* files_open_regular(const char* name) {
+    // Without waiting: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) ::close(fd);
+    return f;
+}
+
 int files_same(const char* a, const char* b) {
     struct stat sa;
     struct stat sb;

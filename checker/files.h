@@ -27,6 +27,10 @@ std::FILE* files_open(const char* name);
 // directory.
 std::FILE* files_open_readable(const char* name);
 
+// Opens the name for reading only when it is a regular file (links followed); null for
+// anything else, a FIFO among them, which it never waits on.
+std::FILE* files_open_regular(const char* name);
+
 // 1 when both names exist and name the same file (also through a link), else 0.
 int files_same(const char* a, const char* b);
 

@@ -1,7 +1,8 @@
 // The image run (-b): the word lists read during the scan of the command line, in their
 // order (an image among them entered as it was read), are written as one list image, which
 // later check runs with -u ask without reading a word. The image replaces its file only when
-// it is written whole; a word list of the run is never written over.
+// it is written whole; a word list of the run is never written over. An image of one word
+// list file records that list, so that a check run may use the image in its place.
 #include <cstdio>
 
 #include "driver.h"
@@ -31,7 +32,8 @@ int image_run(const Options& /*options*/, Run& run) {
     files_replace_by_rename(&replacement);
     say(Message::writing_image, name);
     if (files_open_replace(&replacement) == 0 ||
-        library_image_write(run.main_list, replacement.stream) == 0) {
+        library_image_write(run.main_list, replacement.stream,
+                            run.lists_read == 1 && run.has_source ? &run.source : nullptr) == 0) {
         files_abandon_replace(&replacement);
         return driver_fail(run, Message::image_unwritable, name, Status::file_error);
     }

@@ -1,8 +1,10 @@
 // List images. The file is a header, the hash's slots and the records:
 //
-//   header   64 bytes: image_magic, the version (u32), the record unit (u32, 8), the number
+//   header   80 bytes: image_magic, the version (u32), the record unit (u32, 8), the number
 //            of words (u64), of slots (u64, a power of two, more than the words) and of
-//            record bytes (u64), and 16 zero bytes
+//            record bytes (u64); then the word list file it was made from: 1 when it records
+//            one, else 0 (u32), 4 zero bytes, the list's size (u64), its time of last change
+//            in nanoseconds (i64) and the hash of its bytes (u64), all zero without a list
 //   slots    8 bytes each: the word's hash (u32) and its record's reference (u32), which is
 //            1 + the record's offset / 8, or 0 for an empty slot
 //   records  in the order the words were first entered: the count (i32), the word, a NUL,
@@ -10,9 +12,11 @@
 //
 // Every number is little-endian. The version names the layout and the hash function, and the
 // byte order of the machine that made the image, as the hash reads a word's bytes as numbers
-// of that order: an image made by a checker with another hash, or on a machine of the other
-// byte order, is refused, never asked wrongly.
+// of that order: an image made by a checker with another hash or layout (version 1 had no
+// list), or on a machine of the other byte order, is refused, never asked wrongly.
 #include "library_image.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
@@ -28,9 +32,9 @@ namespace spelvane {
 namespace {
 
 constexpr std::uint32_t image_version =
-    1 | (std::endian::native == std::endian::little ? 0 : 0x10000);
+    2 | (std::endian::native == std::endian::little ? 0 : 0x10000);
 constexpr std::uint32_t record_unit = 8;
-constexpr std::size_t header_size = 64;
+constexpr std::size_t header_size = image_header_size;
 constexpr std::size_t slot_size = 8;
 // No image is larger: its references must fit 32 bits, and a damaged header must not make a
 // run ask for more memory than that.
@@ -66,10 +70,25 @@ std::uint64_t slots_for(std::uint64_t words) {
 
 std::uint64_t rounded(std::uint64_t n) { return (n + record_unit - 1) / record_unit * record_unit; }
 
+constexpr std::uint64_t prime1 = 0x9e3779b185ebca87u;
+constexpr std::uint64_t prime2 = 0xc2b2ae3d27d4eb4fu;
+constexpr std::uint64_t prime3 = 0x165667b19e3779f9u;
+
+std::uint64_t round64(std::uint64_t lane, std::uint64_t v) {
+    return std::rotl(lane + v * prime2, 31) * prime1;
+}
+
+std::uint64_t modified_of(const struct stat& st) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                                      st.st_mtim.tv_nsec);
+}
+
 }  // namespace
 
 struct ListImage {
     FileBytes bytes;
+    bool has_source;
+    ListSource source;
     std::uint64_t words;
     std::uint32_t slot_mask;
     const unsigned char* slots;
@@ -120,10 +139,18 @@ ImageOpening library_image_open(std::FILE* stream, ListImage** image) {
     const std::uint64_t words = load64(header + 24);
     const std::uint64_t slots = load64(header + 32);
     const std::uint64_t record_bytes = load64(header + 40);
-    const bool sane = load32(header + 16) == image_version && load32(header + 20) == record_unit &&
-                      slots >= 16 && slots <= largest_slots && std::has_single_bit(slots) &&
-                      words < slots && record_bytes <= largest_records &&
-                      record_bytes % record_unit == 0 && (record_bytes == 0) == (words == 0);
+    const std::uint32_t has_source = load32(header + 48);
+    const ListSource source{load64(header + 56), static_cast<std::int64_t>(load64(header + 64)),
+                            load64(header + 72)};
+    // Without a list its fields are zero, as written.
+    const bool source_sane =
+        load32(header + 52) == 0 && (has_source == 1 || (has_source == 0 && source.size == 0 &&
+                                                         source.modified == 0 && source.hash == 0));
+    const bool sane = source_sane && load32(header + 16) == image_version &&
+                      load32(header + 20) == record_unit && slots >= 16 && slots <= largest_slots &&
+                      std::has_single_bit(slots) && words < slots &&
+                      record_bytes <= largest_records && record_bytes % record_unit == 0 &&
+                      (record_bytes == 0) == (words == 0);
     if (!sane) return ImageOpening::damaged;
     const std::uint64_t size = header_size + slots * slot_size + record_bytes;
     if (size > SIZE_MAX) return ImageOpening::damaged;
@@ -134,6 +161,8 @@ ImageOpening library_image_open(std::FILE* stream, ListImage** image) {
         delete opened;
         return ImageOpening::damaged;
     }
+    opened->has_source = has_source == 1;
+    opened->source = source;
     opened->words = words;
     opened->slot_mask = static_cast<std::uint32_t>(slots - 1);
     opened->slots = opened->bytes.data + header_size;
@@ -210,7 +239,7 @@ int library_image_enter(const ListImage* image, Library* lib) {
     return at == end ? 1 : 0;
 }
 
-int library_image_write(const Library* lib, std::FILE* stream) {
+int library_image_write(const Library* lib, std::FILE* stream, const ListSource* source) {
     const LibraryIndex* const index = lib->index;
     if (index->tree_built != 0) return 0;
     const auto words = static_cast<std::uint64_t>(lib->node_count);
@@ -252,6 +281,12 @@ int library_image_write(const Library* lib, std::FILE* stream) {
         store64(header + 24, words);
         store64(header + 32, slots);
         store64(header + 40, record_bytes);
+        if (source != nullptr) {
+            store32(header + 48, 1);
+            store64(header + 56, source->size);
+            store64(header + 64, static_cast<std::uint64_t>(source->modified));
+            store64(header + 72, source->hash);
+        }
         std::fwrite(header, 1, header_size, stream);
         std::fwrite(table.data(), 1, table.size(), stream);
         constexpr unsigned char zeros[record_unit] = {};
@@ -271,6 +306,62 @@ int library_image_write(const Library* lib, std::FILE* stream) {
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+std::uint64_t library_source_hash(const unsigned char* bytes, std::size_t size) {
+    // Four lanes, so that the multiplications of one block of 32 bytes overlap; the numbers
+    // in the machine's own order, which the version tells apart.
+    std::uint64_t a = prime1 + prime2, b = prime2, c = 0, d = 0 - prime1;
+    std::size_t at = 0;
+    for (; size - at >= 32; at += 32) {
+        std::uint64_t v[4];
+        std::memcpy(v, bytes + at, sizeof v);
+        a = round64(a, v[0]);
+        b = round64(b, v[1]);
+        c = round64(c, v[2]);
+        d = round64(d, v[3]);
+    }
+    std::uint64_t h =
+        std::rotl(a, 1) + std::rotl(b, 7) + std::rotl(c, 12) + std::rotl(d, 18) + size;
+    for (; at < size; ++at) h = std::rotl(h ^ (bytes[at] * prime3), 11) * prime1;
+    h ^= h >> 33;
+    h *= prime2;
+    h ^= h >> 29;
+    h *= prime3;
+    return h ^ (h >> 32);
+}
+
+int library_list_source(std::FILE* list, ListSource* source) {
+    struct stat st;
+    if (::fstat(::fileno(list), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    FileBytes bytes;
+    if (files_bytes(list, nullptr, 0, static_cast<std::size_t>(st.st_size), &bytes) == 0) return 0;
+    *source = ListSource{static_cast<std::uint64_t>(st.st_size), 0, 0};
+    source->modified = static_cast<std::int64_t>(modified_of(st));
+    source->hash = library_source_hash(bytes.data, bytes.size);
+    files_release_bytes(&bytes);
+    return 1;
+}
+
+int library_image_made_from(const ListImage* image, std::FILE* list) {
+    if (!image->has_source) return 0;
+    // The time to the second: an install, a package or an archive keeps no more of it. The
+    // hash of the bytes decides between two lists of one size and one second.
+    const auto second = [](std::int64_t ns) {
+        return ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
+    };
+    struct stat st;
+    if (::fstat(::fileno(list), &st) != 0 ||
+        static_cast<std::uint64_t>(st.st_size) != image->source.size ||
+        second(static_cast<std::int64_t>(modified_of(st))) != second(image->source.modified)) {
+        return 0;
+    }
+    ListSource now;
+    return library_list_source(list, &now) == 1 && now.size == image->source.size &&
+                   second(now.modified) == second(image->source.modified) &&
+                   now.hash == image->source.hash
+               ? 1
+               : 0;
 }
 
 }  // namespace spelvane

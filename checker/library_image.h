@@ -17,6 +17,16 @@ namespace spelvane {
 // An image's first bytes. It begins with a Ctrl-Z, so a run that reads it as a word list file
 // finds no word in it.
 inline constexpr char image_magic[16] = "\x1aSpelvane image";
+// The size of an image's header; the slots follow it.
+inline constexpr std::size_t image_header_size = 80;
+
+// The word list file that an image was made from, as it was then: an image that records one
+// stands in for that list (the same name with .svi) while the list is still exactly this.
+struct ListSource {
+    std::uint64_t size;     // bytes
+    std::int64_t modified;  // nanoseconds since the epoch
+    std::uint64_t hash;     // of all its bytes, library_source_hash
+};
 
 struct ListImage;
 
@@ -49,6 +59,16 @@ int library_image_enter(const ListImage* image, Library* lib);
 // Writes the list as an image: its words in their order of first entry. 1 when written, 0 when
 // memory ran out, the list's tree is built, or the list is too large for an image; then
 // nothing is written. The stream's errors are the caller's to test.
-int library_image_write(const Library* lib, std::FILE* stream);
+// With a source, the image records the one word list file it was made from.
+int library_image_write(const Library* lib, std::FILE* stream, const ListSource* source = nullptr);
+
+// 1 and what the open word list file is now (the stream left where it stood), or 0 when it
+// is no regular file or cannot be read whole.
+int library_list_source(std::FILE* list, ListSource* source);
+// The hash of a word list file's bytes that an image records.
+std::uint64_t library_source_hash(const unsigned char* bytes, std::size_t size);
+// 1 when the image records the open word list file as it is now: its size, the second of its
+// last change and the hash of its bytes; the stream stands where it stood.
+int library_image_made_from(const ListImage* image, std::FILE* list);
 
 }  // namespace spelvane

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "driver.h"
@@ -101,71 +100,10 @@ std::string derived_name(const char* text_name) {
 }
 
 // How the scan reads the word lists, decided before the first is read.
-struct ListReading {
-    bool images;      // a list may be a list image: -u or -b, not -m
-    bool keep_image;  // a lone image is asked where it lies: only a check run without -h
-};
-
 ListReading list_reading(const Foreseen& f) {
     const bool images = (f.using_image || f.making) && !f.merging;
-    return {images, images && !f.making && !f.histogram};
-}
-
-// A list image named where a word list may be: the run's only list so far stays where it
-// lies; any other joins the main word list. 0, or the exit status of a failure.
-int take_image(Run& run, ListImage* opened, const char* name, bool keep) {
-    std::unique_ptr<ListImage, ImageRelease> image(opened);
-    if (keep && !run.image && run.main_list->node_count == 0) {
-        run.image = std::move(image);
-        return Status::success;
-    }
-    if (driver_enter_image(run) == 0 || library_image_enter(image.get(), run.main_list) == 0) {
-        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
-    }
-    return Status::success;
-}
-
-// A word list of the command line, read into the main word list at once, or a list image.
-int read_word_list(Run& run, const char* name, ListReading reading) {
-    std::FILE* f = driver_open_through_spell(run, name, Opening::plain);
-    if (f == nullptr) {
-        return driver_fail(run, Message::word_list_missing, name, Status::file_error);
-    }
-    say(Message::opened, name);
-    if (driver_note_input(run, f) == 0) {
-        std::fclose(f);
-        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
-    }
-    if (reading.images) {
-        ListImage* image = nullptr;
-        const ImageOpening opening = library_image_open(f, &image);
-        if (opening == ImageOpening::not_image) {
-            // The words of an image named before go in first: the order of entry is kept.
-            if (driver_enter_image(run) == 0) {
-                std::fclose(f);
-                return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
-            }
-        } else {
-            const bool read = opening == ImageOpening::image ||
-                              (opening == ImageOpening::no_words && std::ferror(f) == 0);
-            std::fclose(f);
-            if (!read)
-                return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
-            if (opening == ImageOpening::image) {
-                if (const int status = take_image(run, image, name, reading.keep_image);
-                    status != Status::success)
-                    return status;
-            }
-            say(Message::closed);
-            return Status::success;
-        }
-    }
-    if (library_read(run.main_list, f) == 0) {
-        return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
-    }
-    std::fclose(f);
-    say(Message::closed);
-    return Status::success;
+    const bool checking = !f.making && !f.merging;
+    return {images, checking && !f.histogram, checking, f.making && !f.merging};
 }
 
 // A mistake on the command line: the message, and its status.
@@ -234,7 +172,7 @@ int scan_arguments(Options& options, Run& run, int argc, char** argv) {
                 run.list_name = derived_name(arg);
                 list_named = true;
             }
-        } else if (const int status = read_word_list(run, arg, reading);
+        } else if (const int status = driver_read_word_list(run, arg, reading);
                    status != Status::success) {
             return status;
         }

@@ -1,6 +1,8 @@
 // What the definitions of a text make: environments whose body is code, verbatim commands and
 // characters, the short forms of acronyms and the names of glossary entries, and the commands
 // whose arguments are keys. One table row a command.
+#include <array>
+#include <cstdint>
 #include <new>
 
 #include "project.h"
@@ -113,7 +115,35 @@ constexpr Row rows[] = {
     {"acused", "m", Action::keys, "p"},
 };
 
+// The lengths and first letters of the commands of the rows: most control words of a text
+// are none of them, and are told so without a look at the rows.
+struct RowFilter {
+    std::uint64_t lengths;  // bit n: a command of n letters (n < 64)
+    std::array<bool, 256> first;
+};
+
+constexpr RowFilter row_filter() {
+    RowFilter f{};
+    for (const Row& row : rows) {
+        f.lengths |= std::uint64_t{1} << row.command.size();
+        f.first[static_cast<unsigned char>(row.command.front())] = true;
+    }
+    return f;
+}
+
+constexpr bool rows_fit_the_filter() {
+    for (const Row& row : rows)
+        if (row.command.empty() || row.command.size() >= 64) return false;
+    return true;
+}
+static_assert(rows_fit_the_filter());
+
+constexpr RowFilter filter = row_filter();
+
 const Row* row_of(std::string_view command) {
+    if (command.empty() || command.size() >= 64 || (filter.lengths >> command.size() & 1) == 0 ||
+        !filter.first[static_cast<unsigned char>(command.front())])
+        return nullptr;
     for (const Row& row : rows)
         if (row.command == command) return &row;
     return nullptr;

@@ -39,7 +39,7 @@ std::vector<std::string> words_in(const std::string& bytes) {
     std::memcpy(&words, bytes.data() + 24, 8);
     std::memcpy(&slots, bytes.data() + 32, 8);
     std::vector<std::string> out;
-    std::size_t at = 64 + slots * 8;
+    std::size_t at = spelvane::image_header_size + slots * 8;
     for (std::uint64_t n = 0; n < words; ++n) {
         out.emplace_back(bytes.c_str() + at + 4);
         at += (4 + out.back().size() + 1 + 7) / 8 * 8;

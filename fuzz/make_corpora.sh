@@ -137,3 +137,21 @@ cat > "$out/declaration/comments" <<'TEX'
 % spelvane: wrods x
 the Enhanced Vegetation Index (EVI) at https://example.org/a_(b). or www.x.org, name@host.org.
 TEX
+
+# The marks: a set of byte values (32 bytes, bit c for the byte c) before a text: the bytes
+# that are no ASCII letter before the sample, the line ends and the end of a text before a
+# few comments.
+mkdir -p "$out/masks"
+python3 - "$out/masks" examples/sample.tex <<'PY'
+import struct, sys
+def bits(members):
+    words = [0] * 4
+    for c in members:
+        words[c >> 6] |= 1 << (c & 63)
+    return struct.pack("<4Q", *words)
+letters = set(range(65, 91)) | set(range(97, 123))
+with open(sys.argv[1] + "/letters", "wb") as f:
+    f.write(bits(c for c in range(256) if c not in letters) + open(sys.argv[2], "rb").read()[:700])
+with open(sys.argv[1] + "/comment-ends", "wb") as f:
+    f.write(bits([0, 10, 26]) + "% a comment\nwords % more\n\0tail äöü \\emph{x}\n".encode() * 3)
+PY

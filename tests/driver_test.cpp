@@ -4,10 +4,12 @@
 #include "driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -403,3 +405,159 @@ TEST_F(MergeRun, MemoryRunningOutNeverCostsTheOldList) {
 }
 
 }  // namespace
+
+class ImageBeside : public InFolder {};
+
+namespace {
+
+// The scan's reading of a check run (a lone image is asked where it lies) and of -b.
+constexpr spelvane::ListReading check_reading{false, true, true, false};
+constexpr spelvane::ListReading image_reading{true, false, false, true};
+
+// Makes the image of the word list files with the real image run, as `-b image lists...`.
+int make_image(const char* image, const std::vector<const char*>& lists) {
+    spelvane::Run run = run_on(image, "");
+    Console console = begin_console();
+    int status = Status::success;
+    for (const char* list : lists) {
+        status = spelvane::driver_read_word_list(run, list, image_reading);
+        if (status != Status::success) break;
+    }
+    if (status == Status::success) status = spelvane::image_run(Options{}, run);
+    end_console(console);
+    return status;
+}
+
+// What reading the list in a check run gave: the image it stands for, or the words read.
+struct Reading {
+    int status;
+    bool image;
+    std::int32_t words;
+    std::string console;
+};
+
+Reading read_for_check(const char* list, spelvane::ListReading reading = check_reading) {
+    spelvane::Run run = run_on("text.tex", "text.twl");
+    Console console = begin_console();
+    const int status = spelvane::driver_read_word_list(run, list, reading);
+    const std::string said_there = end_console(console);
+    Reading out{status, run.image != nullptr,
+                run.main_list == nullptr ? -1 : run.main_list->node_count, said_there};
+    spelvane::library_delete(run.main_list);
+    return out;
+}
+
+// Sets the file's time of last change, so that a changed list can look unchanged but for its
+// bytes.
+void set_modified(const char* name, const fs::file_time_type& when) {
+    fs::last_write_time(name, when);
+}
+
+}  // namespace
+
+TEST_F(ImageBeside, TheImageBesideItsListStandsInForIt) {
+    write_file("words.twl", "the\t9\nfox\t3\ndog\t1\nend-of-file\t-1\n");
+    ASSERT_EQ(make_image("words.svi", {"words.twl"}), Status::success);
+    const Reading read = read_for_check("words.twl");
+    EXPECT_EQ(read.status, Status::success);
+    EXPECT_TRUE(read.image);
+    EXPECT_EQ(read.words, 0);
+    EXPECT_EQ(read.console, "(words.twl)");
+    // With -h or another list before it, the image's words join the main word list.
+    const Reading entered = read_for_check("words.twl", {false, false, true, false});
+    EXPECT_FALSE(entered.image);
+    EXPECT_EQ(entered.words, 3);
+    // A merge run and -b read the list itself.
+    const Reading merged = read_for_check("words.twl", {false, false, false, false});
+    EXPECT_FALSE(merged.image);
+    EXPECT_EQ(merged.words, 3);
+    // A copy that keeps only the second of the list's time, as an install does, keeps its
+    // image.
+    const auto when = fs::last_write_time("words.twl");
+    set_modified("words.twl", std::chrono::floor<std::chrono::seconds>(when));
+    EXPECT_TRUE(read_for_check("words.twl").image);
+}
+
+// A list that changed after its image was made is read, and so is a list whose image is
+// damaged, of the version before, or made from other lists; without a word about it.
+TEST_F(ImageBeside, AnImageThatDoesNotMatchItsListIsNotUsed) {
+    const std::string list = "the\t9\nfox\t3\ndog\t1\n";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::int32_t words;  // in the list as it is then
+    };
+    const Case cases[] = {
+        {"a word added", [] { std::ofstream("words.twl", std::ios::app) << "cat\t1\n"; }, 4},
+        {"a byte changed, size and time kept",
+         [] {
+             const auto when = fs::last_write_time("words.twl");
+             write_file("words.twl", "the\t9\nfox\t3\ndog\t2\n");
+             set_modified("words.twl", when);
+         },
+         3},
+        {"only the time changed, by seconds",
+         [] {
+             set_modified("words.twl", fs::last_write_time("words.twl") + std::chrono::seconds(5));
+         },
+         3},
+        {"the image cut short",
+         [] { fs::resize_file("words.svi", spelvane::image_header_size + 8); }, 3},
+        {"the image of the version before",
+         [] {
+             std::string image = read_file("words.svi");
+             image[16] = 1;
+             write_file("words.svi", image);
+         },
+         3},
+        {"the image made from two lists",
+         [] {
+             write_file("other.twl", "");
+             ASSERT_EQ(make_image("words.svi", {"words.twl", "other.twl"}), Status::success);
+         },
+         3},
+        {"the image is a word list", [] { write_file("words.svi", "the\t1\n"); }, 3},
+        {"the image is a FIFO, which no run waits on",
+         [] {
+             fs::remove("words.svi");
+             ASSERT_EQ(::mkfifo("words.svi", 0600), 0);
+         },
+         3},
+        {"the image is a directory",
+         [] {
+             fs::remove("words.svi");
+             fs::create_directory("words.svi");
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("words.twl", list);
+        fs::remove_all("words.svi");
+        ASSERT_EQ(make_image("words.svi", {"words.twl"}), Status::success);
+        c.change();
+        const Reading read = read_for_check("words.twl");
+        EXPECT_EQ(read.status, Status::success);
+        EXPECT_FALSE(read.image);
+        EXPECT_EQ(read.words, c.words);
+        EXPECT_EQ(read.console, "(words.twl)");
+    }
+}
+
+// The name of the image beside a list: its extension replaced, or .svi appended; never the
+// list's own name.
+TEST(ImageName, TheImageBesideAListHasItsNameWithSvi) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"english.twl", "english.svi"},
+        {"dir/english.twl", "dir/english.svi"},
+        {"words", "words.svi"},
+        {"dir.d/words", "dir.d/words.svi"},
+        {"a.b.twl", "a.b.svi"},
+        {"english.svi", ""},
+        {"/usr/share/x/english.twl", "/usr/share/x/english.svi"},
+    };
+    for (const auto& [list, image] : cases) {
+        SCOPED_TRACE(list);
+        EXPECT_EQ(spelvane::driver_image_beside(list), image);
+    }
+}

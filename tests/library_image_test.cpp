@@ -141,7 +141,8 @@ TEST(ListImage, DamagedImagesAreRefused) {
     Library* lib = read_list("the\t9\nfox\t3\ndog\t3\n");
     const std::string good = image_of(lib);
     library_delete(lib);
-    ASSERT_EQ(good.size(), 64u + 16 * 8 + 3 * 8);
+    constexpr std::size_t head = image_header_size;
+    ASSERT_EQ(good.size(), head + 16 * 8 + 3 * 8);
     const auto set32 = [&good](std::size_t at, std::uint32_t v) {
         std::string b = good;
         std::memcpy(b.data() + at, &v, 4);
@@ -152,25 +153,29 @@ TEST(ListImage, DamagedImagesAreRefused) {
     std::size_t empty = 0;
     for (std::size_t i = 0; i < 16; ++i) {
         std::uint32_t ref = 0;
-        std::memcpy(&ref, good.data() + 64 + i * 8 + 4, 4);
+        std::memcpy(&ref, good.data() + head + i * 8 + 4, 4);
         if (ref != 0)
-            filled.push_back(64 + i * 8 + 4);
+            filled.push_back(head + i * 8 + 4);
         else
-            empty = 64 + i * 8 + 4;
+            empty = head + i * 8 + 4;
     }
     ASSERT_EQ(filled.size(), 3u);
     std::vector<std::string> damaged;
-    for (const std::size_t cut :
-         {std::size_t{16}, std::size_t{40}, std::size_t{64}, std::size_t{100}, good.size() - 1}) {
+    for (const std::size_t cut : {std::size_t{16}, std::size_t{40}, std::size_t{64}, head,
+                                  std::size_t{100}, good.size() - 1}) {
         damaged.push_back(good.substr(0, cut));
     }
     damaged.push_back(good + '\0');
-    damaged.push_back(set32(16, 2));         // version
+    damaged.push_back(set32(16, 1));         // the version before, without a list
+    damaged.push_back(set32(16, 3));         // a later version
     damaged.push_back(set32(20, 4));         // record unit
     damaged.push_back(set32(24, 16));        // as many words as slots
     damaged.push_back(set32(24, 4));         // more words than filled slots
     damaged.push_back(set32(32, 24));        // slots not a power of two
     damaged.push_back(set32(40, 44));        // records not whole units
+    damaged.push_back(set32(48, 2));         // neither a list nor none
+    damaged.push_back(set32(52, 1));         // the zeros after it
+    damaged.push_back(set32(60, 1));         // a list's size where no list is recorded
     damaged.push_back(set32(filled[0], 7));  // a reference beyond the records
     damaged.push_back(set32(filled[0], 0));  // a word's slot emptied
     damaged.push_back(set32(empty, 1));      // a slot more
@@ -193,7 +198,7 @@ TEST(ListImage, RecordsOutOfStepAreNotEntered) {
     std::string bytes = image_of(lib);
     library_delete(lib);
     // "the" has a record of 8 bytes; a longer word in its place overruns the next record.
-    const std::size_t records = 64 + 16 * 8;
+    const std::size_t records = image_header_size + 16 * 8;
     ASSERT_EQ(bytes.substr(records + 4, 4), std::string("the\0", 4));
     bytes.replace(records + 4, 4, "thex");
     ImageOpening said{};
@@ -258,9 +263,9 @@ TEST(ListImage, ADenseImageAnswersAndAFullOneIsRefused) {
             records += w;
             records.append(8 - (4 + w.size()) % 8, '\0');
         }
-        std::string header(64, '\0');
+        std::string header(image_header_size, '\0');
         std::memcpy(header.data(), image_magic, sizeof image_magic);
-        const std::uint32_t version = 1;
+        const std::uint32_t version = 2;
         const std::uint32_t unit = 8;
         const std::uint64_t numbers[] = {count, 16, records.size()};
         std::memcpy(header.data() + 16, &version, 4);

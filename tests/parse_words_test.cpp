@@ -99,6 +99,35 @@ TEST(Words, LetterRunsOfAnyLengthAndLetterSet) {
     });
 }
 
+// Token boundaries at the edges of blocks of 16, 32 and 64 bytes, where a sweep of many bytes
+// at once hands over to the next: a word that ends there, a comment whose line end stands
+// there, a word joined across a comment and across a group that closes there.
+TEST(Words, TokenBoundariesAtTheEdgesOfABlock) {
+    const std::string end(70, ' ');
+    std::vector<Case> cases;
+    for (const std::size_t n : {31, 32, 33, 63, 64, 65}) {
+        // "words" ends with byte n - 1, the blank after it is byte n.
+        cases.push_back(
+            {"",
+             std::string(n - 5, ' ') + "words next" + end,
+             {"1:" + std::to_string(n - 4) + ":words", "1:" + std::to_string(n + 2) + ":next"},
+             "",
+             ""});
+        // The comment's line end is byte n.
+        cases.push_back(
+            {"", "%" + std::string(n - 1, 'c') + "\nafter" + end, {"2:1:after"}, "", ""});
+        cases.push_back(
+            {"", "under%" + std::string(n - 6, 'c') + "\nline" + end, {"2:1:underline"}, "", ""});
+        // The group closes with byte n - 1; the word goes on with byte n.
+        cases.push_back({"",
+                         std::string(n - 3, 'a') + "{b}c" + end,
+                         {"1:" + std::to_string(n + 1) + ":" + std::string(n - 3, 'a') + "bc"},
+                         "",
+                         ""});
+    }
+    expect_cases(cases);
+}
+
 // Two scanners in one process, each on its own info file and text, asked for their words in
 // turns: each hands out the words and writes the report lines that it gives alone, as its
 // state is its own (tables, stack, positions, the reader's buffer, the LaTeX layer's state).
