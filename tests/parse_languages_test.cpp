@@ -183,11 +183,17 @@ TEST(Languages, APlainQuoteIsNoShorthandWithoutGermanBabel) {
         // English regions of a German document have no shorthands either.
         {"\\usepackage[ngerman]{babel}\n\\textenglish{He said \"yes\", then.}\n", ""},
     };
+    // The English region's words come from en_US: the shipped file names no region dictionary.
+    const Folder folder;
+    const std::string info = folder / "german-en_US.inf";
+    std::string text = check_util::read_file(german);
+    const std::string english_list = "language_list\tenglish.twl\n";
+    text.insert(text.find(english_list) + english_list.size(), "language_dictionary\ten_US\n");
+    write_file(info, text);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(
-            c.report,
-            checked(german, c.text, {"he", "said", "es", "then", "er", "sagt", "dann"}).report);
+        EXPECT_EQ(c.report,
+                  checked(info, c.text, {"he", "said", "es", "then", "er", "sagt", "dann"}).report);
     }
 }
 
