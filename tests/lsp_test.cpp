@@ -398,7 +398,7 @@ struct Client {
     }
 };
 
-const std::string uri = "file:///work/paper.tex";
+const std::string uri = "file:///home/author/paper.tex";
 const std::string paper = "Hello\tteh world.\n\tK\xc3\xa4se tezt and more.\n";
 
 TEST(LspServer, DiagnosticsStandAtTheWordsInEitherEncoding) {
@@ -508,7 +508,7 @@ TEST(LspServer, AddingToThePersonalListMergesTheWordAndChecksEveryDocumentAgain)
     write_file(c.folder / "personal.twl", "zebra\t3\nend-of-file\t-1\n");
     c.initialize(false);
     c.open(uri, paper);
-    c.open("file:///work/other.tex", "K\xc3\xa4se and more\n");
+    c.open("file:///home/author/other.tex", "K\xc3\xa4se and more\n");
     const json actions = code_actions(c, 1, 3);
     const json* add = action_titled(actions, "Add K\xc3\xa4se to the personal list");
     ASSERT_NE(nullptr, add);
@@ -521,7 +521,7 @@ TEST(LspServer, AddingToThePersonalListMergesTheWordAndChecksEveryDocumentAgain)
     EXPECT_EQ((std::vector<std::string>{"0:6-0:9 unknown-word unknown word teh",
                                         "1:6-1:10 unknown-word unknown word tezt"}),
               c.diagnostics(uri));
-    EXPECT_TRUE(c.diagnostics("file:///work/other.tex").empty());
+    EXPECT_TRUE(c.diagnostics("file:///home/author/other.tex").empty());
 }
 
 TEST(LspServer, APersonalListThatDoesNotExistYetIsMadeWithTheWord) {
