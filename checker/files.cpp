@@ -245,6 +245,17 @@ int make_named(Replacement* r) {
     return fd;
 }
 
+bool write_all(int fd, const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const char*>(bytes);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t w = ::write(fd, p + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
 // Copies the first `size` bytes of `from` (all of them for -1) to where `to` stands.
 bool copy(int from, int to, off_t size = -1) {
     char buffer[65536];
@@ -259,12 +270,7 @@ bool copy(int from, int to, off_t size = -1) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += w;
-        }
+        if (!write_all(to, buffer, static_cast<std::size_t>(n))) return false;
         at += n;
     }
 }
@@ -347,17 +353,6 @@ std::string copy_name(const std::string& base, ino_t inode) {
     constexpr std::size_t longest = 255;
     const std::size_t room = longest - std::strlen(suffix);
     return (base.size() > room ? base.substr(0, room) : base) + suffix;
-}
-
-bool write_all(int fd, const void* bytes, std::size_t size) {
-    const auto* p = static_cast<const char*>(bytes);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t w = ::write(fd, p + done, size - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 // Writes the finished copy of the content `from` for the list's file `target` under `name`.
@@ -463,6 +458,8 @@ void release(Replacement* r) {
 }
 
 }  // namespace
+
+int files_copy(int from, int to) { return copy(from, to) ? 1 : 0; }
 
 std::string files_join(std::string_view directory, std::string_view name) {
     std::string out(directory);

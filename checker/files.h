@@ -133,5 +133,8 @@ void files_release_bytes(FileBytes* bytes);
 // one that could not be completed (the list may then be cut).
 int files_complete_copy(std::FILE* stream, const char* name);
 
+// Copies every byte of the regular file `from`, from its start, to where `to` stands; 1 on
+// success, 0 on a read or write error.
+int files_copy(int from, int to);
 
 }  // namespace spelvane

@@ -61,22 +61,6 @@ void may_fail() {
 
 const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
 
-bool copy_all(int from, int to) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += w;
-        }
-    }
-}
-
 // The file's bytes as they are now, in a file of memory of the process's own (or, where
 // there is none, the file itself held open), so that the workers read what was found even
 // when the file is removed or changed later; -1 when it is no regular file or cannot be read.
@@ -98,7 +82,7 @@ int snapshot(const std::string& name) {
         }
         return from;
     }
-    const bool copied = copy_all(from, to);
+    const bool copied = files_copy(from, to) == 1;
     ::close(from);
     if (!copied) {
         ::close(to);

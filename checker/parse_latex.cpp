@@ -181,6 +181,23 @@ LatexEntry entered(int result) { return result != 0 ? LatexEntry::done : LatexEn
 
 }  // namespace
 
+// Blanks and at most one line end before a mandatory argument; false when an empty line or
+// the end of the text comes first.
+bool latex_skip_to_argument(Scanner& s) {
+    bool line_end = false;
+    for (;;) {
+        if (current_is(s, Catcode::space)) {
+            consume(s);
+        } else if (current_is(s, Catcode::endofline)) {
+            if (line_end) return false;
+            line_end = true;
+            consume(s);
+        } else {
+            return !current_is(s, Catcode::end_of_file);
+        }
+    }
+}
+
 bool latex_keyword_of(std::string_view word, LatexKeyword* keyword) {
     for (const KeywordName& k : keywords) {
         if (k.name == word) {
@@ -358,23 +375,6 @@ bool paragraph_ends(Scanner& s) {
     consume(s);
     while (current_is(s, Catcode::space)) consume(s);
     return current_is(s, Catcode::endofline);
-}
-
-// Blanks and at most one line end before a mandatory argument; false when an empty line or
-// the end of the text comes first.
-bool skip_to_argument(Scanner& s) {
-    bool line_end = false;
-    for (;;) {
-        if (current_is(s, Catcode::space)) {
-            consume(s);
-        } else if (current_is(s, Catcode::endofline)) {
-            if (line_end) return false;
-            line_end = true;
-            consume(s);
-        } else {
-            return !current_is(s, Catcode::end_of_file);
-        }
-    }
 }
 
 // 1 when an optional argument follows: a "[" after blanks and at most one line end. Only
@@ -724,7 +724,7 @@ Step run_argument_mode(Scanner& s) {
         push(s, Mode::text_mode);
         return Step::again;
     }
-    if (!skip_to_argument(s)) {  // an empty line or the end: no more arguments
+    if (!latex_skip_to_argument(s)) {  // an empty line or the end: no more arguments
         pop(s);
         return Step::again;
     }

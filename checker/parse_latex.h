@@ -226,6 +226,9 @@ void latex_forget_letter_expansion(Scanner& s, unsigned char character);
 // file (its argument not empty), the tables made once the whole info file is read, and the
 // release of the tables.
 bool latex_create(Scanner& s);
+// Passes blanks and at most one line end before a mandatory argument; false when an empty line
+// or the end of the text comes first. Shared by the argument reader and the inclusion commands.
+bool latex_skip_to_argument(Scanner& s);
 LatexEntry latex_apply_entry(Scanner& s, LatexKeyword keyword, const std::string& name,
                              const std::string& argument);
 LatexEntry latex_prepare(Scanner& s);

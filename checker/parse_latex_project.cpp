@@ -31,23 +31,6 @@ InclusionKind kind_of(const ArgumentCommand& command) {
     return InclusionKind::input;
 }
 
-// Blanks and at most one line end before the argument; false when an empty line or the end of
-// the text comes first.
-bool to_argument(Scanner& s) {
-    bool line_end = false;
-    for (;;) {
-        if (current_is(s, Catcode::space)) {
-            consume(s);
-        } else if (current_is(s, Catcode::endofline)) {
-            if (line_end) return false;
-            line_end = true;
-            consume(s);
-        } else {
-            return !current_is(s, Catcode::end_of_file);
-        }
-    }
-}
-
 // The name in braces, or up to a blank as plain TeX reads \input name; blanks at its ends are
 // dropped. Returns false when it does not fit into the buffer.
 bool read_file_name(Scanner& s, std::array<char, 256>& out) {
@@ -95,7 +78,7 @@ Step read_inclusion_argument(Scanner& s, ArgumentState& state, char letter) {
         r.folder[0] = '\0';
         r.cut = false;
     }
-    if (!to_argument(s)) {
+    if (!latex_skip_to_argument(s)) {
         pop(s);
         return Step::again;
     }
