@@ -1,6 +1,7 @@
 // The LaTeX layer's shapes of text and switches: URLs and e-mail addresses passed over, the
 // "% spelvane: off" and "on" comments, a sentence begun by a command or math, the escape of
-// "begin" and "end", the word at the end of the text, all-capitals words, the word's column.
+// "begin" and "end", the word at the end of the text, all-capitals words and names of code, the
+// word's column.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -202,15 +203,50 @@ bool is_uppercase_word(const char* word, std::size_t length) {
     return true;
 }
 
+constexpr bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_ascii_small(char c) { return c >= 'a' && c <= 'z'; }
+
+// A name of code or data by its letter case, as written: a capital right after a small letter
+// (toString, iPhone), or two capitals and a small letter after them (TDist, JUnit) unless that
+// letter is the final "s" of a plural (GPUs, PDFs). Only the letters A to Z count; any other
+// byte (an expansion's "\"a@", an 8-bit letter) is neither, so it joins nothing. A digit in
+// the word, where an info file makes digits letters, makes it one too.
+bool is_identifier_word(const char* word, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = word[i];
+        if (c >= '0' && c <= '9') return true;
+        if (i == 0) continue;
+        if (is_ascii_capital(c) && is_ascii_small(word[i - 1])) return true;
+        if (i >= 2 && is_ascii_small(c) && is_ascii_capital(word[i - 1]) &&
+            is_ascii_capital(word[i - 2]) && !(c == 's' && i + 1 == length))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+[[gnu::noinline]] void latex_word_begins(Scanner& s) {
+    // Only a letter of the text has a byte before it in the text; a word begun by an escape or
+    // an active character (\"Uber, an 8-bit letter) is asked nothing at its start.
+    const int before = current_is(s, Catcode::letter) ? byte_at(s, -1) : -1;
+    s.latex.digit_before =
+        before >= '0' && before <= '9' &&
+        s.catcodes[static_cast<std::size_t>(before)].catcode != Catcode::letter;
+    s.latex.digit_after = false;
+}
 
 [[gnu::noinline]] bool latex_drops_word(Scanner& s) {
     const LatexState& l = s.latex;
-    const bool uppercase =
-        l.skip_uppercase && is_uppercase_word(s.wortbuffer.data() + word_start, word_length(s));
-    if (!l.switched_off && !uppercase) return false;
+    const char* const word = s.wortbuffer.data() + word_start;
+    const bool uppercase = l.skip_uppercase && is_uppercase_word(word, word_length(s));
+    const bool identifier =
+        l.skip_identifiers &&
+        (l.digit_before || l.digit_after || is_identifier_word(word, word_length(s)));
+    if (!l.switched_off && !uppercase && !identifier) return false;
     // An all-capitals word begins with a capital: it would pass the test of a sentence start.
-    if (uppercase) *s.sentence_flag = 0;
+    // A name of code may begin a sentence in its own letter case (toString, iPhone).
+    if (uppercase || identifier) *s.sentence_flag = 0;
     s.letter_count = 0;
     s.write_pos = word_start;
     fold(s);
