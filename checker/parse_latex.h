@@ -176,7 +176,8 @@ struct LatexState {
     bool switched_off;
     int punctuation_before_off;
     // With identifier_words skip: a digit stands right before the first letter of the word
-    // being built, or right after the last letter of its latest run.
+    // being built, or right after the last letter of its latest run (and no letter right
+    // behind it on its other side).
     bool digit_before;
     bool digit_after;
     InclusionRequest inclusion;

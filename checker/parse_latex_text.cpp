@@ -206,12 +206,22 @@ bool is_uppercase_word(const char* word, std::size_t length) {
 constexpr bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool is_ascii_small(char c) { return c >= 'a' && c <= 'z'; }
 
+// A small letter, a capital and small letters only: the shape that a swap of the first two
+// letters gives a capitalized word (hTese from These), so it stays a word (iPhone with it).
+bool is_swapped_capital(const char* word, std::size_t length) {
+    if (length < 2 || !is_ascii_small(word[0]) || !is_ascii_capital(word[1])) return false;
+    for (std::size_t i = 2; i < length; ++i)
+        if (!is_ascii_small(word[i])) return false;
+    return true;
+}
+
 // A name of code or data by its letter case, as written: a capital right after a small letter
-// (toString, iPhone), or two capitals and a small letter after them (TDist, JUnit) unless that
-// letter is the final "s" of a plural (GPUs, PDFs). Only the letters A to Z count; any other
-// byte (an expansion's "\"a@", an 8-bit letter) is neither, so it joins nothing. A digit in
-// the word, where an info file makes digits letters, makes it one too.
+// (toString, DrJava, hMT), or two capitals and a small letter after them (TDist, JUnit) unless
+// that letter is the final "s" of a plural (GPUs, PDFs). Only the letters A to Z count; any
+// other byte (an expansion's "\"a@", an 8-bit letter) is neither, so it joins nothing. A digit
+// in the word, where an info file makes digits letters, makes it one too.
 bool is_identifier_word(const char* word, std::size_t length) {
+    if (is_swapped_capital(word, length)) return false;
     for (std::size_t i = 0; i < length; ++i) {
         const char c = word[i];
         if (c >= '0' && c <= '9') return true;
@@ -224,15 +234,20 @@ bool is_identifier_word(const char* word, std::size_t length) {
     return false;
 }
 
+bool is_plain_digit(const Scanner& s, int c) {
+    return c >= '0' && c <= '9' &&
+           s.catcodes[static_cast<std::size_t>(c)].catcode != Catcode::letter;
+}
+
 }  // namespace
 
+// A single digit between two letters (wor4d, Word2Vec) joins neither: it may be a typo for a
+// letter. Digits that stand on their own or in a run of two or more do (UArt1, 3D, XM3600).
 [[gnu::noinline]] void latex_word_begins(Scanner& s) {
     // Only a letter of the text has a byte before it in the text; a word begun by an escape or
     // an active character (\"Uber, an 8-bit letter) is asked nothing at its start.
     const int before = current_is(s, Catcode::letter) ? byte_at(s, -1) : -1;
-    s.latex.digit_before =
-        before >= '0' && before <= '9' &&
-        s.catcodes[static_cast<std::size_t>(before)].catcode != Catcode::letter;
+    s.latex.digit_before = is_plain_digit(s, before) && !is_letter_at(s, -2);
     s.latex.digit_after = false;
 }
 

@@ -215,11 +215,15 @@ TEST(Words, NamesOfCodeAndDataArePassedOverWithIdentifierWordsSkip) {
     expect_reports(
         info, {
                   // a capital after a small letter, two capitals and a small letter after them
-                  {"toString iPhone DrJava hMT TDist JUnit SAvg THe tezt \n", "1:49:tezt\n"},
+                  {"toString DrJava hMT TDist JUnit SAvg THe tezt \n", "1:42:tezt\n"},
                   // the plural of an acronym stays a word, with its acronym rules
                   {"GPUs PDFs MVs GPUss sGPUs \n", "1:1:gpus\n1:6:pdfs\n1:11:mvs\n"},
                   // a digit right before the first letter or right after the last one
-                  {"Lich1 2tezt abc2def Word2Vec XM3600 UArt1 tezt \n", "1:43:tezt\n"},
+                  {"Lich1 2tezt XM3600 UArt1 ab12cd tezt \n", "1:33:tezt\n"},
+                  // the shapes of typos stay words: the first two letters swapped, one digit
+                  // struck for a letter
+                  {"hTese iPhone wor4d Word2Vec \n",
+                   "1:1:htese\n1:7:iphone\n1:14:wor\n1:20:word\n1:25:vec\n"},
                   // a brace or an accent between the digit and the letter: checked
                   {"{ab}2 2{ab} ab\\-c2 \\\"Uber2 tezt \n", "1:2:ab\n1:9:ab\n1:28:tezt\n"},
                   // a word at the start and at the end of the text, which has no line end
