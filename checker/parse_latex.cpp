@@ -1040,8 +1040,7 @@ bool latex_delimits_unknown(const Scanner& s, const LibraryKey& key) {
 
 void latex_after_letters(Scanner& s) {
     // A single digit between two letters joins neither (see latex_word_begins).
-    if (s.latex.skip_identifiers)
-        s.latex.digit_after = current_is_digit(s) && !is_letter_at(s, 1);
+    if (s.latex.skip_identifiers) s.latex.digit_after = current_is_digit(s) && !is_letter_at(s, 1);
     // A character between two letters that belongs to the word, as the apostrophe of
     // "doesn't": the run goes on through it.
     if (is_one_of(s.latex.inner_letter_members, s.actualtoken.character) &&

@@ -255,12 +255,11 @@ bool is_plain_digit(const Scanner& s, int c) {
     const LatexState& l = s.latex;
     const char* const word = s.wortbuffer.data() + word_start;
     const bool uppercase = l.skip_uppercase && is_uppercase_word(word, word_length(s));
-    const bool identifier =
-        l.skip_identifiers &&
-        (l.digit_before || l.digit_after || is_identifier_word(word, word_length(s)));
+    const bool identifier = l.skip_identifiers && (l.digit_before || l.digit_after ||
+                                                   is_identifier_word(word, word_length(s)));
     if (!l.switched_off && !uppercase && !identifier) return false;
     // An all-capitals word begins with a capital: it would pass the test of a sentence start.
-    // A name of code may begin a sentence in its own letter case (toString, iPhone).
+    // A name of code may begin a sentence in its own letter case (toString, hMT).
     if (uppercase || identifier) *s.sentence_flag = 0;
     s.letter_count = 0;
     s.write_pos = word_start;
