@@ -216,6 +216,9 @@ TEST(Words, NamesOfCodeAndDataArePassedOverWithIdentifierWordsSkip) {
                    {
                        // a capital after a small letter, two capitals and a small letter after them
                        {"toString DrJava hMT TDist JUnit SAvg THe tezt \n", "1:42:tezt\n"},
+                       // the capital as the last byte, the ninth, the tenth, the thirteenth
+                       {"abcdE abcdefghI abcdefghiJ abcdefghijklMno abcdefghijklmnop \n",
+                        "1:44:abcdefghijklmnop\n"},
                        // the plural of an acronym stays a word, with its acronym rules
                        {"GPUs PDFs MVs GPUss sGPUs \n", "1:1:gpus\n1:6:pdfs\n1:11:mvs\n"},
                        // a digit right before the first letter or right after the last one
@@ -239,6 +242,11 @@ TEST(Words, NamesOfCodeAndDataArePassedOverWithIdentifierWordsSkip) {
                                                          "bung \xc3\x9c"
                                                          "BERsicht \xc3\x84RGER \n",
                                                          "1:21:\\\"u@bung\n1:39:\\\"a@rger\n"}});
+    // A letter beyond ASCII is no capital, though its low seven bits are a "D".
+    expect_reports("identifier_words skip\nletter\t\xc4\n", {{"ab\xc4"
+                                                              "cd \n",
+                                                              "1:1:ab\xc4"
+                                                              "cd\n"}});
     // The name takes the sentence start, which need not be a capital then.
     expect_reports(info, {{"End. toString returns. JUnit runs.\n", ""}}, {"end", "returns", "runs"},
                    Capitals::checked);
