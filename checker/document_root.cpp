@@ -110,16 +110,14 @@ std::string document_find_root(const Scanner& s, const char* text_name) {
             struct stat here;
             struct stat above;
             const std::string parent = document_join(folder, "..");
-            if (::stat(folder.c_str(), &here) != 0 || ::stat(parent.c_str(), &above) != 0)
-                break;
+            if (::stat(folder.c_str(), &here) != 0 || ::stat(parent.c_str(), &above) != 0) break;
             // The root folder is its own parent.
             if (same_folder(here, above) || (has_home && same_folder(here, home))) break;
             for (const std::string& name : tex_names(folder)) {
                 if (budget.files == 0) return std::string();
                 --budget.files;
                 const std::string path = document_join(folder, name);
-                if (!read_head(path, bytes, nullptr) || document_is_document(bytes) == 0)
-                    continue;
+                if (!read_head(path, bytes, nullptr) || document_is_document(bytes) == 0) continue;
                 if (document_reaches(s, path.c_str(), text, budget) == 1) return path;
             }
             if (holds_marker(folder)) break;
