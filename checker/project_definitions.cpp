@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "project.h"
 
@@ -446,28 +447,27 @@ int project_alias_letters(const CommandAlias& alias, std::string_view target_let
                           std::string& letters) {
     letters.clear();
     if (target_letters.find_first_not_of("pPoOv") != std::string_view::npos) return 0;
+    std::string made;
     std::size_t next = 0;
+    const auto optional = [&] {
+        return next < target_letters.size() &&
+               (target_letters[next] == 'o' || target_letters[next] == 'O');
+    };
     for (const char item : alias.items) {
         if (item == 'o') {
-            if (next >= target_letters.size() ||
-                (target_letters[next] != 'o' && target_letters[next] != 'O'))
-                return 0;
+            if (!optional()) return 0;
             ++next;
             continue;
         }
         // A brace group where an optional argument may stand: the target takes none.
-        while (next < target_letters.size() &&
-               (target_letters[next] == 'o' || target_letters[next] == 'O'))
-            ++next;
+        while (optional()) ++next;
         if (next >= target_letters.size()) return 0;
-        letters.push_back(target_letters[next] == 'v' ? 'p' : target_letters[next]);
+        made.push_back(target_letters[next] == 'v' ? 'p' : target_letters[next]);
         ++next;
     }
-    letters.append(target_letters.substr(next));
-    if (letters.find_first_of("opv") == std::string::npos) {
-        letters.clear();
-        return 0;
-    }
+    made.append(target_letters.substr(next));
+    if (made.find_first_of("opv") == std::string::npos) return 0;
+    letters = std::move(made);
     return 1;
 }
 
