@@ -1,5 +1,5 @@
-// Derivations: the split of a word into a listed prefix, a known base word and a listed
-// suffix, at most one affix on each side, on the bytes of the checker's word form.
+// Derivations: the split of a word into a listed prefix and a known base word, or a known base
+// word and a listed suffix, on the bytes of the checker's word form.
 #include "derivations.h"
 
 #include <array>
@@ -51,13 +51,11 @@ bool ends_with(std::string_view word, const char* affix) {
     return n < word.size() && word.compare(word.size() - n, n, affix) == 0;
 }
 
-// A known base from `from` to the end, or before one of the suffixes.
-bool base_with_suffix(const Derivations& d, const Split& s, std::size_t from, bool bare) {
-    if (bare && known_base(s, from, s.word.size())) return true;
-    const std::string_view rest = s.word.substr(from);
+// The word without one of the suffixes is a known base.
+bool base_before_suffix(const Derivations& d, const Split& s) {
     for (std::int32_t i = 0; i < d.suffix_count; ++i) {
         const char* suffix = d.suffixes[static_cast<std::size_t>(i)];
-        if (ends_with(rest, suffix) && known_base(s, from, s.word.size() - std::strlen(suffix)))
+        if (ends_with(s.word, suffix) && known_base(s, 0, s.word.size() - std::strlen(suffix)))
             return true;
     }
     return false;
@@ -77,11 +75,10 @@ int derivations_known(const Derivations& d, const char* word, DerivationLookup l
     const std::string_view w = word;
     if (w.size() > longest_word) return 0;
     const Split s{w, d.letters > 0 ? d.letters : derivations_default_letters, lookup, context};
-    // The word without a prefix: a base and a suffix.
-    if (base_with_suffix(d, s, 0, false)) return 1;
+    if (base_before_suffix(d, s)) return 1;
     for (std::int32_t i = 0; i < d.prefix_count; ++i) {
         const char* prefix = d.prefixes[static_cast<std::size_t>(i)];
-        if (starts_with(w, prefix) && base_with_suffix(d, s, std::strlen(prefix), true)) return 1;
+        if (starts_with(w, prefix) && known_base(s, std::strlen(prefix), w.size())) return 1;
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Derivations: a word that no word list holds is known when it is a listed prefix before a
-// known word (preselection), a known word before a listed suffix (groundedness), or both
-// (nonrelatedness), the affixes named by the info file for each language. Pure functions on
-// the checker's word form: the caller asks its own word lists.
+// known word (preselection) or a known word before a listed suffix (groundedness), the affixes
+// named by the info file for each language. Pure functions on the checker's word form: the
+// caller asks its own word lists.
 #pragma once
 
 #include <array>
@@ -13,9 +13,10 @@ namespace spelvane {
 
 // The prefixes, and the suffixes, that one language may name.
 inline constexpr std::int32_t most_affixes = 64;
-// The least letters of the base word when the info file names none: with three, listed
-// prefixes before short words hide typos (pre + sens for presents).
-inline constexpr std::int32_t derivations_default_letters = 4;
+// The least letters of the base word when the info file names none: with four, typos of
+// English theses split into an affix and a short word (pre + sens, poly + tops, pseudo + core)
+// about three times as often, for a tenth fewer lines made known.
+inline constexpr std::int32_t derivations_default_letters = 5;
 
 // What the info file says of one language's derivations; all zero for none.
 struct Derivations {
@@ -33,9 +34,10 @@ using DerivationLookup = int (*)(const char* base, void* context);
 int derivations_named(const Derivations& d);
 
 // 1 when `word` (in the form the lists are asked in) is a listed prefix and a word that
-// `lookup` knows, that word and a listed suffix, or a prefix, a known word and a suffix; the
-// base word keeps at least the least letters (a command form such as \"a@ is one letter).
-// 0 otherwise, also for a word of more than 255 bytes.
+// `lookup` knows, or such a word and a listed suffix, the base word of at least the least
+// letters (a command form such as \"a@ is one letter). One affix only: a prefix and a suffix
+// at once (nonrelatedness) hid typos on the development set and made no line known. 0
+// otherwise, also for a word of more than 255 bytes.
 int derivations_known(const Derivations& d, const char* word, DerivationLookup lookup,
                       void* context);
 

@@ -41,12 +41,13 @@ TEST(Derivations, AListedAffixOnAKnownWordOfEnoughLettersMakesItKnown) {
         {"groundedness", 0, 1},          // word + suffix
         {"lexicality", 0, 1},            // word + suffix
         {"tokenization", 0, 1},          // word + suffix
-        {"subword", 0, 1},               // a base of four letters: the default least
-        {"presens", 0, 1},               // ... which lets pre + sens through
-        {"presens", 5, 0},               // a base too short for five
-        {"subword", 5, 0},               // a base too short for five
-        {"nonrelatedness", 0, 1},        // both affixes at once
-        {"nonrelationalness", 0, 1},     // both affixes at once
+        {"subword", 4, 1},               // a base of four letters
+        {"presens", 4, 1},               // ... which lets pre + sens through
+        {"presens", 0, 0},               // too short for the default least, five
+        {"subword", 5, 0},               // too short for five
+        {"nonrelatedness", 0, 0},        // both affixes at once
+        {"relatedness", 0, 1},           // ... each alone is known
+        {"nonrelated", 0, 1},
         {"prenonselection", 0, 0},       // two prefixes
         {"groundednessly", 0, 0},        // two suffixes
         {"preselectoin", 0, 0},          // a typo in the base stays unknown
@@ -59,8 +60,8 @@ TEST(Derivations, AListedAffixOnAKnownWordOfEnoughLettersMakesItKnown) {
         {"Preselection", 0, 0},          // bytes as they stand: the caller lower-cases
         {"pre\\\"u@ber", 4, 1},          // a command form is one letter: \"u@ber has four
         {"pre\\\"u@ber", 5, 0},          // ... not five
-        {"markness", 0, 1},              // four letters before a suffix
-        {"markness", 5, 0},              // ... not five
+        {"markness", 4, 1},              // four letters before a suffix
+        {"markness", 0, 0},              // ... not five
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
