@@ -1,6 +1,6 @@
 // The check run's languages: the further look-ups of a word that no list holds (compounds,
-// derivations, UTF-8 letters), and the lists and dictionaries of the info file's other languages, read
-// when they are first needed.
+// derivations, UTF-8 letters), and the lists and dictionaries of the info file's other languages,
+// read when they are first needed.
 #include "check_languages.h"
 
 #include <array>
@@ -100,11 +100,11 @@ ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* 
     const MainList list{r.lists[language], nullptr, nullptr};
     if (main_list_holds(list, library_key(word, std::strlen(word)))) return ForeignAnswer::known;
     const DeclaredLanguage& declared = r.state->languages[language];
-    const LanguageLookup look{
-        .compounds = declared.compounds,
-        .readable = r.state->readable,
-        .derivations =
-            derivations_named(declared.derivations) == 1 ? &declared.derivations : nullptr};
+    const LanguageLookup look{.compounds = declared.compounds,
+                              .readable = r.state->readable,
+                              .derivations = derivations_named(declared.derivations) == 1
+                                                 ? &declared.derivations
+                                                 : nullptr};
     if (languages_further_known(look, list, word, std::strlen(word), as_written))
         return ForeignAnswer::known;
     if (r.asking[language] && hunspell_knows(&*r.dictionaries[language], as_written) == 1)

@@ -11,9 +11,8 @@ int lookup(const char* base, void* context) {
     return static_cast<const std::set<std::string>*>(context)->count(base) != 0 ? 1 : 0;
 }
 
-const std::set<std::string> english = {"selection", "grounded", "lexical", "relational",
-                                       "token",     "word",     "sens",    "\\\"u@ber",
-                                       "related",   "mark"};
+const std::set<std::string> english = {"selection", "grounded", "lexical",   "relational", "token",
+                                       "word",      "sens",     "\\\"u@ber", "related",    "mark"};
 
 spelvane::Derivations affixes(std::int32_t letters) {
     spelvane::Derivations d{};
@@ -37,37 +36,37 @@ TEST(Derivations, AListedAffixOnAKnownWordOfEnoughLettersMakesItKnown) {
         int known;
     };
     const Case cases[] = {
-        {"preselection", 0, 1},          // prefix + word
-        {"groundedness", 0, 1},          // word + suffix
-        {"lexicality", 0, 1},            // word + suffix
-        {"tokenization", 0, 1},          // word + suffix
-        {"subword", 4, 1},               // a base of four letters
-        {"presens", 4, 1},               // ... which lets pre + sens through
-        {"presens", 0, 0},               // too short for the default least, five
-        {"subword", 5, 0},               // too short for five
-        {"nonrelatedness", 0, 0},        // both affixes at once
-        {"relatedness", 0, 1},           // ... each alone is known
+        {"preselection", 0, 1},    // prefix + word
+        {"groundedness", 0, 1},    // word + suffix
+        {"lexicality", 0, 1},      // word + suffix
+        {"tokenization", 0, 1},    // word + suffix
+        {"subword", 4, 1},         // a base of four letters
+        {"presens", 4, 1},         // ... which lets pre + sens through
+        {"presens", 0, 0},         // too short for the default least, five
+        {"subword", 5, 0},         // too short for five
+        {"nonrelatedness", 0, 0},  // both affixes at once
+        {"relatedness", 0, 1},     // ... each alone is known
         {"nonrelated", 0, 1},
-        {"prenonselection", 0, 0},       // two prefixes
-        {"groundednessly", 0, 0},        // two suffixes
-        {"preselectoin", 0, 0},          // a typo in the base stays unknown
-        {"pre", 0, 0},                   // the prefix alone
-        {"ness", 0, 0},                  // the suffix alone
-        {"prenness", 0, 0},              // affixes with no base between
-        {"selection", 0, 0},             // no affix: the lists' own answer, not this one
-        {"pretselection", 0, 0},         // no listed prefix
-        {"groundedhood", 0, 0},          // no listed suffix
-        {"Preselection", 0, 0},          // bytes as they stand: the caller lower-cases
-        {"pre\\\"u@ber", 4, 1},          // a command form is one letter: \"u@ber has four
-        {"pre\\\"u@ber", 5, 0},          // ... not five
-        {"markness", 4, 1},              // four letters before a suffix
-        {"markness", 0, 0},              // ... not five
+        {"prenonselection", 0, 0},  // two prefixes
+        {"groundednessly", 0, 0},   // two suffixes
+        {"preselectoin", 0, 0},     // a typo in the base stays unknown
+        {"pre", 0, 0},              // the prefix alone
+        {"ness", 0, 0},             // the suffix alone
+        {"prenness", 0, 0},         // affixes with no base between
+        {"selection", 0, 0},        // no affix: the lists' own answer, not this one
+        {"pretselection", 0, 0},    // no listed prefix
+        {"groundedhood", 0, 0},     // no listed suffix
+        {"Preselection", 0, 0},     // bytes as they stand: the caller lower-cases
+        {"pre\\\"u@ber", 4, 1},     // a command form is one letter: \"u@ber has four
+        {"pre\\\"u@ber", 5, 0},     // ... not five
+        {"markness", 4, 1},         // four letters before a suffix
+        {"markness", 0, 0},         // ... not five
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         const spelvane::Derivations d = affixes(c.letters);
-        EXPECT_EQ(c.known, spelvane::derivations_known(d, c.word, lookup,
-                                                       const_cast<std::set<std::string>*>(&english)));
+        EXPECT_EQ(c.known, spelvane::derivations_known(
+                               d, c.word, lookup, const_cast<std::set<std::string>*>(&english)));
     }
 }
 
@@ -90,8 +89,8 @@ TEST(Derivations, APrefixBeforeAHyphenIsTheWholeWordAsListed) {
         int prefix;
     };
     const Case cases[] = {
-        {"pre", 3, 1}, {"sub", 3, 1}, {"pr", 2, 0}, {"prex", 4, 0}, {"Pre", 3, 0}, {"ness", 4, 0},
-        {"prefix", 3, 1},  // only the bytes given count
+        {"pre", 3, 1}, {"sub", 3, 1},  {"pr", 2, 0},     {"prex", 4, 0},
+        {"Pre", 3, 0}, {"ness", 4, 0}, {"prefix", 3, 1},  // only the bytes given count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -105,9 +104,19 @@ TEST(Derivations, AnAffixIsLettersAndCommandFormsOfLetters) {
         int valid;
     };
     const Case cases[] = {
-        {"pre", 1},       {"ness", 1},  {"\\\"u@ber", 1}, {"gro\\ss@", 1}, {"", 0},
-        {"Pre", 0},       {"pre-", 0},  {"n3ss", 0},      {"\\\"uber", 0}, {"\\@x", 0},
-        {"\\\" u@", 0},   {"ä", 0},     {"pre\\", 0},
+        {"pre", 1},
+        {"ness", 1},
+        {"\\\"u@ber", 1},
+        {"gro\\ss@", 1},
+        {"", 0},
+        {"Pre", 0},
+        {"pre-", 0},
+        {"n3ss", 0},
+        {"\\\"uber", 0},
+        {"\\@x", 0},
+        {"\\\" u@", 0},
+        {"ä", 0},
+        {"pre\\", 0},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 1},   // 63 bytes
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0},  // 64
     };

@@ -216,8 +216,8 @@ TEST(Languages, DerivationsOfListedWordsAndAPrefixBeforeAHyphenAreKnownInTheirLa
     write_file(info,
                "letter\tabcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\n"
                "derivation_prefix\tpre\nderivation_suffix\tness\n"
-               "language\tgerman\nlanguage_list\t" + folder / "german.twl" +
-                   "\nderivation_prefix\tvor\n");
+               "language\tgerman\nlanguage_list\t" +
+                   folder / "german.twl" + "\nderivation_prefix\tvor\n");
     write_file(folder / "german.twl", "arbeit\nselection\n");
     const std::vector<std::string> known = {"selection", "rain", "grounded", "arbeit"};
     struct Case {
@@ -269,7 +269,8 @@ TEST(Languages, ALanguageTakesSixtyFourPrefixesAndNoMore) {
     const Folder folder;
     std::string entries;
     for (char a = 'a'; a < 'a' + 8; ++a)
-        for (char b = 'a'; b < 'a' + 8; ++b) entries += std::string("derivation_prefix\t") + a + b + "\n";
+        for (char b = 'a'; b < 'a' + 8; ++b)
+            entries += std::string("derivation_prefix\t") + a + b + "\n";
     write_file(folder / "many.inf", entries);
     EXPECT_EQ(spelvane::Status::success, checked(folder / "many.inf", "x\n", {}).status);
     write_file(folder / "many.inf", entries + "derivation_prefix\tzz\n");
