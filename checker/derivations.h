@@ -36,8 +36,9 @@ int derivations_named(const Derivations& d);
 // 1 when `word` (in the form the lists are asked in) is a listed prefix and a word that
 // `lookup` knows, or such a word and a listed suffix, the base word of at least the least
 // letters (a command form such as \"a@ is one letter). One affix only: a prefix and a suffix
-// at once (nonrelatedness) hid typos on the development set and made no line known. 0
-// otherwise, also for a word of more than 255 bytes.
+// at once (nonrelatedness) made no line of the development set known that one affix does not,
+// and each split more is one more that typos fall into. 0 otherwise, also for a word of more
+// than 255 bytes.
 int derivations_known(const Derivations& d, const char* word, DerivationLookup lookup,
                       void* context);
 
