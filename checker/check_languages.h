@@ -34,7 +34,8 @@ struct RunLanguages {
     const Run* run;
     const LanguageState* state;  // the scanner's, for the names of the lists
     bool case_sensitive;
-    std::array<Library*, most_languages> lists{};
+    // Index 0, the default language's: the info file's lists asked after the main word list.
+    std::array<LanguageLists, most_languages> lists{};
     std::array<bool, most_languages> loaded{};
     std::array<std::optional<HunspellDictionary>, most_languages> dictionaries;
     std::array<bool, most_languages> asking{};  // the dictionary opened
@@ -51,8 +52,8 @@ struct RunLanguages {
 ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
                             const char* as_written);
 
-// Reads the word lists of the default language that the info file names into the main word
-// list; 0, or the status of a failure with its message printed.
-int languages_read_default_lists(Run& run, const LanguageState& state, Library* known);
+// Takes the word lists of the default language that the info file names (through their
+// images or read); 0, or the status of a failure with its message printed.
+int languages_read_default_lists(Run& run, const LanguageState& state, LanguageLists& lists);
 
 }  // namespace spelvane
