@@ -477,8 +477,8 @@ int read_info_file_lists(const Run& run, bool lists_given, const Scanner& s, Lib
                          ImageOwner& kept, bool keep) {
     if (!s.latex.on || s.latex.word_list_count == 0 || lists_given) return 0;
     for (std::int32_t i = 0; i < s.latex.word_list_count; ++i) {
-        const int status = read_list_into(run, s.latex.word_lists[static_cast<std::size_t>(i)],
-                                          known, kept, keep);
+        const int status =
+            read_list_into(run, s.latex.word_lists[static_cast<std::size_t>(i)], known, kept, keep);
         if (status != 0) return status;
     }
     return 0;
@@ -596,8 +596,8 @@ int check_text(const Options& options, Run& run, Report& lines) {
         }
         if (read == ProjectStatus::ok && !lists_read && !project.word_lists.empty()) {
             for (const ProjectValue& list : project.word_lists) {
-                if (const int status = read_list_into(run, list.text.c_str(), known.get(),
-                                                      own_image, keep_image);
+                if (const int status =
+                        read_list_into(run, list.text.c_str(), known.get(), own_image, keep_image);
                     status != 0)
                     return status;
             }

@@ -54,8 +54,8 @@ int driver_join_image(ImageOwner& kept, ListImage* opened, Library* list, bool k
         kept = std::move(image);
         return 1;
     }
-    return driver_enter_kept(kept, list) == 1 && library_image_enter(image.get(), list) == 1 ? 1
-                                                                                           : 0;
+    if (driver_enter_kept(kept, list) == 0) return 0;
+    return library_image_enter(image.get(), list);
 }
 
 int driver_enter_image(Run& run) { return driver_enter_kept(run.image, run.main_list); }
