@@ -3,10 +3,13 @@
 // when they are first needed.
 #include "check_languages.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
 #include "compounds.h"
+#include "heap.h"
 #include "readable.h"
 
 namespace spelvane {
@@ -78,6 +81,20 @@ bool load(RunLanguages& r, std::uint8_t language) {
     return true;
 }
 
+// The word asked of the language's lists, its compounds and its dictionary.
+ForeignAnswer ask(RunLanguages& r, std::uint8_t language, const char* word,
+                  const char* as_written) {
+    const MainList list{nullptr, nullptr, nullptr, &r.lists[language]};
+    if (main_list_holds(list, library_key(word, std::strlen(word)))) return ForeignAnswer::known;
+    const LanguageLookup look{.compounds = r.state->languages[language].compounds,
+                              .readable = r.state->readable};
+    if (languages_further_known(look, list, word, std::strlen(word), as_written))
+        return ForeignAnswer::known;
+    if (r.asking[language] && hunspell_knows(&*r.dictionaries[language], as_written) == 1)
+        return ForeignAnswer::known;
+    return ForeignAnswer::unknown;
+}
+
 }  // namespace
 
 bool languages_further_known(const LanguageLookup& look, const MainList& list, const char* word,
@@ -96,6 +113,7 @@ bool languages_further_known(const LanguageLookup& look, const MainList& list, c
 RunLanguages::~RunLanguages() {
     for (std::size_t i = 0; i < dictionaries.size(); ++i)
         if (asking[i]) hunspell_close(&*dictionaries[i]);
+    heap_release(recent);
     for (LanguageLists& l : lists) {
         library_delete(l.read);
         for (std::int32_t i = 0; i < l.image_count; ++i)
@@ -106,15 +124,32 @@ RunLanguages::~RunLanguages() {
 ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
                             const char* as_written) {
     if (!r.loaded[language] && !load(r, language)) return ForeignAnswer::failed;
-    const MainList list{nullptr, nullptr, nullptr, &r.lists[language]};
-    if (main_list_holds(list, library_key(word, std::strlen(word)))) return ForeignAnswer::known;
-    const LanguageLookup look{.compounds = r.state->languages[language].compounds,
-                              .readable = r.state->readable};
-    if (languages_further_known(look, list, word, std::strlen(word), as_written))
-        return ForeignAnswer::known;
-    if (r.asking[language] && hunspell_knows(&*r.dictionaries[language], as_written) == 1)
-        return ForeignAnswer::known;
-    return ForeignAnswer::unknown;
+    // The answer depends on the language and the word as written alone: a word met before is
+    // answered from the table, without a look into the lists.
+    if (!r.recent_tried) {
+        r.recent_tried = true;
+        r.recent = static_cast<RecentWords*>(heap_obtain(sizeof(RecentWords)));
+        if (r.recent != nullptr) std::memset(static_cast<void*>(r.recent), 0, sizeof(RecentWords));
+    }
+    // The table reads a word in pieces of eight bytes: a copy of the word gives them.
+    std::array<char, recent_text_size + 8> text{};
+    const std::size_t length = std::strlen(as_written);
+    std::memcpy(text.data(), as_written, std::min(length, recent_text_size));
+    LibraryKey written = library_key(as_written, length);
+    written.word = text.data();
+    written.hash ^= language * 0x9e3779b1u;  // the same word of two languages is two entries
+    if (r.recent != nullptr) {
+        switch (recent_find(*r.recent, written)) {
+            case RecentAnswer::known: return ForeignAnswer::known;
+            case RecentAnswer::unknown: return ForeignAnswer::unknown;
+            case RecentAnswer::absent:
+            case RecentAnswer::waiting: break;
+        }
+    }
+    const ForeignAnswer answer = ask(r, language, word, as_written);
+    if (r.recent != nullptr)
+        recent_answer(recent_enter(*r.recent, written, 0), answer == ForeignAnswer::known);
+    return answer;
 }
 
 int languages_read_default_lists(Run& run, const LanguageState& state, LanguageLists& lists) {

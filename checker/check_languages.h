@@ -39,6 +39,10 @@ struct RunLanguages {
     std::array<bool, most_languages> loaded{};
     std::array<std::optional<HunspellDictionary>, most_languages> dictionaries;
     std::array<bool, most_languages> asking{};  // the dictionary opened
+    // The answers on the words of other languages met last, by language and the word as
+    // written, made when the first is asked; null before, or without the memory for it.
+    RecentWords* recent = nullptr;
+    bool recent_tried = false;
     // A list or dictionary that could not be had: its message, name and the run's status.
     Message failure = Message::word_list_missing;
     const char* failed_name = nullptr;
@@ -47,8 +51,8 @@ struct RunLanguages {
 };
 
 // The word of the language (lower-cased unless -C; `as_written` before) asked of the
-// language's lists, its compounds and its dictionary; failed when a list or the dictionary
-// could not be read, and then `failure` says which.
+// language's lists, its compounds and its dictionary, or answered as it was the last time;
+// failed when a list or the dictionary could not be read, and then `failure` says which.
 ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
                             const char* as_written);
 

@@ -258,8 +258,7 @@ std::size_t recent_words(const Gathering& g, std::array<std::string_view, acrony
             std::size_t from = end;
             while (from > 0 && word_byte(static_cast<unsigned char>(stretch[from - 1]))) --from;
             std::size_t first = from;
-            while (first < end && !letter_byte(static_cast<unsigned char>(stretch[first])))
-                ++first;
+            while (first < end && !letter_byte(static_cast<unsigned char>(stretch[first]))) ++first;
             if (first < end) words[acronym_window - ++n] = stretch.substr(first, end - first);
             end = from;
         }
