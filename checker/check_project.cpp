@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "driver.h"
@@ -57,7 +58,20 @@ struct Gathering {
     std::size_t recent_first;
     std::size_t recent_count;
     bool failed;
+    // The packages and the inputs (as joined to their folders) looked for and found missing:
+    // a document names the same ones many times, and each is looked for once.
+    std::unordered_set<std::string> missing_packages;
+    std::unordered_set<std::string> missing_inputs;
 };
+
+// 1 when the package file is there (its identity in *id), 0 when it is not, also when it was
+// found missing before.
+int package_identity(Gathering& g, const std::string& path, FileIdentity* id) {
+    if (g.missing_packages.contains(path)) return 0;
+    if (files_identity(path.c_str(), id) == 1) return 1;
+    g.missing_packages.insert(path);
+    return 0;
+}
 
 bool read_whole(const std::string& path, std::string& bytes) {
     std::FILE* f = files_open_readable(path.c_str());
@@ -377,8 +391,13 @@ void inclusion_command(Gathering& g, Reader& r, std::string_view name, const Pen
     }
     const std::string_view target = trimmed(inside(argument(r, 'm')));
     if (target.empty()) return;
+    const std::string looked_for = document_join(folder, target);
+    if (g.missing_inputs.contains(looked_for)) return;
     const std::string found = document_find_input(folder, target);
-    if (found.empty()) return;
+    if (found.empty()) {
+        g.missing_inputs.insert(looked_for);
+        return;
+    }
     // An imported file finds its own inclusions in its folder; the others keep the folder of
     // the file that reads them, as the check does.
     const bool imported = name == "import" || name == "subimport";
@@ -397,7 +416,7 @@ void package_command(Gathering& g, Reader& r, std::string_view name) {
     each_name(list, [&](std::string_view package) {
         const std::string path =
             document_join(g.main_folder, std::string(package) + std::string(extension));
-        if (FileIdentity id; files_identity(path.c_str(), &id) == 1)
+        if (FileIdentity id; package_identity(g, path, &id) == 1)
             add_file(g, path, g.main_folder, FileRole::package);
     });
 }
