@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "check_cache.h"
 #include "check_languages.h"
@@ -124,6 +125,8 @@ struct Inclusions {
     std::array<IncludedFile, most_nested> stack;
     std::size_t depth;
     std::vector<FileIdentity> seen;
+    // The inputs (as joined to their folders) found missing: each is looked for once.
+    std::unordered_set<std::string> missing;
 };
 
 // What one check run keeps while it reads the text: the word lists it asks and fills, where
@@ -243,8 +246,15 @@ bool follow_inclusion(CheckRun& c) {
     std::string folder = here;
     if (r->kind == InclusionKind::import) folder = document_join(in.main_folder, r->folder.data());
     if (r->kind == InclusionKind::subimport) folder = document_join(here, r->folder.data());
-    const std::string path = r->cut ? std::string() : document_find_input(folder, r->file.data());
+    const std::string looked_for = r->cut ? std::string() : document_join(folder, r->file.data());
+    const std::string path = r->cut || in.missing.contains(looked_for)
+                                 ? std::string()
+                                 : document_find_input(folder, r->file.data());
     if (path.empty()) {
+        try {
+            if (!r->cut) in.missing.insert(looked_for);
+        } catch (const std::bad_alloc&) {  // it is looked for again, then
+        }
         if (r->kind != InclusionKind::if_exists) {
             report_line(*c.lines, c.report_to, r->line, r->column,
                         message_text(Message::input_not_found), r->file.data());
