@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document_root.h"
 #include "driver.h"
 #include "masks.h"
 #include "parse_latex.h"
@@ -51,6 +52,12 @@ struct Gathering {
     std::string main_folder;             // the first document's folder: its packages
     std::string root_folder;             // the root's folder, where .bib files are looked for too
     bool in_preamble;                    // in the first file, before its \begin{document}
+    // Files are read up to this many bytes, at most `budget` of them; in a search for the root
+    // only regular ones, until the file `wanted` is queued.
+    std::size_t byte_limit;
+    std::size_t budget;
+    const FileIdentity* wanted;
+    bool reached;
     // The last stretches of prose before the current place that hold a letter, in the file's
     // own bytes: a ring whose oldest stretch stands at recent_first. Each holds a word at
     // least, so the words before a "(" lie in them; they are split into words only there.
@@ -73,19 +80,19 @@ int package_identity(Gathering& g, const std::string& path, FileIdentity* id) {
     return 0;
 }
 
-bool read_whole(const std::string& path, std::string& bytes) {
-    std::FILE* f = files_open_readable(path.c_str());
+bool read_whole(const std::string& path, std::string& bytes, std::size_t limit, bool regular) {
+    std::FILE* f = regular ? files_open_regular(path.c_str()) : files_open_readable(path.c_str());
     if (f == nullptr) return false;
     // A regular file in one read of the size it has, without the copies of a growing string;
     // what it has grown by since is read on as from any other file.
     struct stat st;
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.resize(std::min(static_cast<std::size_t>(st.st_size), file_limit));
+        bytes.resize(std::min(static_cast<std::size_t>(st.st_size), limit));
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     }
     std::array<char, 65536> buffer;
     std::size_t got = 0;
-    while (bytes.size() < file_limit && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+    while (bytes.size() < limit && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
         bytes.append(buffer.data(), got);
     std::fclose(f);
     return true;
@@ -133,6 +140,7 @@ void add_file(Gathering& g, const std::string& path, const std::string& folder, 
         if (files_identical(s, id) == 1) return;
     g.seen.push_back(id);
     g.queue.push_back({path, folder, role});
+    if (g.wanted != nullptr && files_identical(*g.wanted, id) == 1) g.reached = true;
 }
 
 // ------------------------------------------------------------------ the reader of TeX text
@@ -383,6 +391,22 @@ void definition_command(Gathering& g, Reader& r, std::string_view name, const ch
         pass_over_arguments(g, name, pattern, long_form_last);
 }
 
+// The file that TeX reads for the name in the folder (document_find_input); with `regular`
+// only a regular file, so that a search for the root never waits on a FIFO.
+std::string find_input(std::string_view folder, std::string_view name, bool regular) {
+    const std::string plain = document_join(folder, name);
+    std::string candidates[2] = {plain + ".tex", plain};
+    for (std::size_t i = ends_with(name, ".tex") ? 1 : 0; i < 2; ++i) {
+        std::FILE* f = regular ? files_open_regular(candidates[i].c_str())
+                               : files_open_readable(candidates[i].c_str());
+        if (f != nullptr) {
+            std::fclose(f);
+            return candidates[i];
+        }
+    }
+    return std::string();
+}
+
 void inclusion_command(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
     std::string folder = file.folder;
     if (name == "import" || name == "subimport") {
@@ -391,9 +415,10 @@ void inclusion_command(Gathering& g, Reader& r, std::string_view name, const Pen
     }
     const std::string_view target = trimmed(inside(argument(r, 'm')));
     if (target.empty()) return;
+    // One gathering looks the same way every time (a search for the root: regular files only).
     const std::string looked_for = document_join(folder, target);
     if (g.missing_inputs.contains(looked_for)) return;
-    const std::string found = document_find_input(folder, target);
+    const std::string found = find_input(folder, target, g.wanted != nullptr);
     if (found.empty()) {
         g.missing_inputs.insert(looked_for);
         return;
@@ -619,10 +644,25 @@ void read_bibliographies(Gathering& g) {
         if (again) continue;
         read.push_back(id);
         std::string bytes;
-        if (!read_whole(path, bytes)) continue;
+        if (!read_whole(path, bytes, file_limit, false)) continue;
         BibResult result{};
         if (bib_words(bytes, path, enter_form, &g, result) == 0) g.failed = true;
         for (std::string& e : result.errors) g.out->messages.push_back(std::move(e));
+    }
+}
+
+// Reads the queued files in their order, each once, as far as the budget goes; a search for the
+// root stops once its file is queued.
+void read_queue(Gathering& g) {
+    while (g.next < g.queue.size() && g.budget > 0 && !g.reached) {
+        const PendingFile file = g.queue[g.next++];
+        --g.budget;
+        std::string bytes;
+        if (!read_whole(file.path, bytes, g.byte_limit, g.wanted != nullptr)) continue;
+        // Only a document that begins has a preamble.
+        g.in_preamble = g.next == 1 && bytes.find("\\begin{document}") != std::string::npos;
+        gather_file(g, file, bytes);
+        g.in_preamble = false;
     }
 }
 
@@ -646,18 +686,11 @@ std::string document_join(std::string_view folder, std::string_view name) {
 }
 
 std::string document_find_input(std::string_view folder, std::string_view name) {
-    const std::string plain = document_join(folder, name);
-    std::string candidates[2] = {plain + ".tex", plain};
-    for (std::size_t i = ends_with(name, ".tex") ? 1 : 0; i < 2; ++i) {
-        if (std::FILE* f = files_open_readable(candidates[i].c_str())) {
-            std::fclose(f);
-            return candidates[i];
-        }
-    }
-    return std::string();
+    return find_input(folder, name, false);
 }
 
-std::string document_root_of(const char* text_name, const std::string& project_root) {
+std::string document_root_of(const char* text_name, const std::string& project_root,
+                             const Scanner* search) {
     std::string head;
     if (std::FILE* f = files_open_readable(text_name)) {
         std::array<char, 4096> buffer;
@@ -670,8 +703,10 @@ std::string document_root_of(const char* text_name, const std::string& project_r
     if (project_root_comment(head, root) == 1) {
         path = document_join(document_folder(text_name), root);
         if (document_find_input(".", path).empty() == false) path = document_find_input(".", path);
-    } else {
+    } else if (!project_root.empty() || search == nullptr) {
         path = project_root;
+    } else {
+        path = document_find_root(*search, text_name);
     }
     if (path.empty() || files_same(path.c_str(), text_name) == 1) return std::string();
     FileIdentity id;
@@ -693,20 +728,42 @@ int document_gather(const Scanner& s, const char* text_name, const DocumentSetti
             // The text itself, also when its root does not reach it.
             add_file(g, text_name, document_folder(text_name), FileRole::text);
         }
-        while (g.next < g.queue.size()) {
-            const PendingFile file = g.queue[g.next++];
-            std::string bytes;
-            if (!read_whole(file.path, bytes)) continue;
-            // Only a document that begins has a preamble.
-            g.in_preamble = g.next == 1 && bytes.find("\\begin{document}") != std::string::npos;
-            gather_file(g, file, bytes);
-            g.in_preamble = false;
-        }
+        g.byte_limit = file_limit;
+        g.budget = most_files;
+        read_queue(g);
         if (settings.bibliography_words) read_bibliographies(g);
         return g.failed ? 0 : 1;
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+int document_reaches(const Scanner& s, const char* root, const FileIdentity& text,
+                     RootSearchBudget& budget) {
+    DocumentVocabulary out{};
+    const DocumentSettings settings{.follow_inputs = true,
+                                    .document_words = false,
+                                    .bibliography_words = false,
+                                    .case_sensitive = false,
+                                    .root = {}};
+    bool reached = false;
+    try {
+        Gathering g{};
+        g.scanner = &s;
+        g.settings = &settings;
+        g.out = &out;
+        g.main_folder = g.root_folder = document_folder(root);
+        g.byte_limit = budget.bytes;
+        g.budget = budget.files;
+        g.wanted = &text;
+        add_file(g, root, g.main_folder, FileRole::text);
+        read_queue(g);
+        budget.files = g.budget;
+        reached = g.reached;
+    } catch (const std::bad_alloc&) {
+    }
+    document_release(out);
+    return reached ? 1 : 0;
 }
 
 int document_apply(Scanner& s, const DocumentVocabulary& v) {

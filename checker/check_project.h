@@ -4,6 +4,7 @@
 // commands its definitions pass over; and where an included file is found.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,9 +56,23 @@ std::string document_join(std::string_view folder, std::string_view name);
 std::string document_find_input(std::string_view folder, std::string_view name);
 
 // The root document of the text: "% !TEX root" among its first lines (joined with the text's
-// folder), or `project_root` (a path) when that is empty; empty when the root is the text
+// folder), or `project_root` (a path) when that is empty, or else, with `search` (find_root),
+// the root that document_find_root finds with that scanner; empty when the root is the text
 // itself or there is none.
-std::string document_root_of(const char* text_name, const std::string& project_root);
+std::string document_root_of(const char* text_name, const std::string& project_root,
+                             const Scanner* search);
+
+// What a search for the root may still read: a number of files, and bytes of each.
+struct RootSearchBudget {
+    std::size_t files;
+    std::size_t bytes;
+};
+
+// 1 when the pre-pass of the document `root`, following its inclusions as for the check
+// (regular files only), reaches the file `text`; else 0, also when memory ran out. The files
+// it reads are taken off the budget.
+int document_reaches(const Scanner& s, const char* root, const FileIdentity& text,
+                     RootSearchBudget& budget);
 
 // The pre-pass over the text (and its root and included files with follow_inputs, and local
 // packages). The scanner gives the letter case and the environments it already passes over.

@@ -684,7 +684,10 @@ int check_text(const Options& options, Run& run, Report& lines) {
                                   .bibliography_words = l.bibliography_words,
                                   .case_sensitive = options.case_sensitive,
                                   .root = {}};
-        if (l.follow_inputs) settings.root = document_root_of(run.text_name, run.project_root);
+        if (l.follow_inputs) {
+            settings.root = document_root_of(run.text_name, run.project_root,
+                                             l.find_root ? scanner.get() : nullptr);
+        }
         if (document_gather(*scanner, run.text_name, settings, vocabulary.v) == 0 ||
             document_apply(*scanner, vocabulary.v) == 0) {
             say(Message::no_memory_for_list);

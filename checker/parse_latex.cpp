@@ -55,6 +55,7 @@ constexpr KeywordName keywords[] = {
     {"word_list", LatexKeyword::word_list},
     {"dictionary", LatexKeyword::dictionary},
     {"project_file", LatexKeyword::project_file},
+    {"find_root", LatexKeyword::find_root},
 };
 
 // The text copied into active_heap with a NUL behind it; null when memory ran out.
@@ -308,6 +309,8 @@ LatexEntry latex_apply_entry(Scanner& s, LatexKeyword k, const std::string& keyw
             return set_switch(l.bibliography_words, "yes", "no", keyword, argument);
         case LatexKeyword::project_file:
             return set_switch(l.project_file, "yes", "no", keyword, argument);
+        case LatexKeyword::find_root:
+            return set_switch(l.find_root, "yes", "no", keyword, argument);
         case LatexKeyword::word_list: {
             if (l.word_list_count == static_cast<std::int32_t>(info_word_lists))
                 return latex_bad_entry(keyword, argument);

@@ -159,6 +159,7 @@ struct LatexState {
     bool document_words;
     bool bibliography_words;
     bool project_file;  // the project file ".spelvane" of the text is read
+    bool find_root;     // a text that names no root has the .tex file that includes it as root
     std::array<const char*, info_word_lists> word_lists;
     std::int32_t word_list_count;
     const char* dictionary;
@@ -209,7 +210,8 @@ enum class LatexKeyword {
     bibliography_words,
     word_list,
     dictionary,
-    project_file
+    project_file,
+    find_root
 };
 // The keyword of that name, or false.
 bool latex_keyword_of(std::string_view word, LatexKeyword* keyword);

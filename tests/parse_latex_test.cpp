@@ -354,6 +354,7 @@ TEST(InfoFile, ABadPatternIsAnInvalidEntry) {
         {"skipped_between \\iffalse:\n", "\nInvalid entry skipped_between \\iffalse:; check infofile\n"},
         {"unknown_arguments maybe\n", "\nInvalid entry unknown_arguments maybe; check infofile\n"},
         {"single_letter_words yes\n", "\nInvalid entry single_letter_words yes; check infofile\n"},
+        {"find_root maybe\n", "\nInvalid entry find_root maybe; check infofile\n"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.info);
