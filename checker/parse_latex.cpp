@@ -49,6 +49,7 @@ constexpr KeywordName keywords[] = {
     {"word_column", LatexKeyword::word_column},
     {"final_word", LatexKeyword::final_word},
     {"uppercase_words", LatexKeyword::uppercase_words},
+    {"identifier_words", LatexKeyword::identifier_words},
     {"follow_inputs", LatexKeyword::follow_inputs},
     {"document_words", LatexKeyword::document_words},
     {"bibliography_words", LatexKeyword::bibliography_words},
@@ -301,6 +302,8 @@ LatexEntry latex_apply_entry(Scanner& s, LatexKeyword k, const std::string& keyw
             return set_switch(l.final_word_checked, "checked", "dropped", keyword, argument);
         case LatexKeyword::uppercase_words:
             return set_switch(l.skip_uppercase, "skip", "check", keyword, argument);
+        case LatexKeyword::identifier_words:
+            return set_switch(l.skip_identifiers, "skip", "checked", keyword, argument);
         case LatexKeyword::follow_inputs:
             return set_switch(l.follow_inputs, "yes", "no", keyword, argument);
         case LatexKeyword::document_words:
@@ -1039,6 +1042,8 @@ bool latex_delimits_unknown(const Scanner& s, const LibraryKey& key) {
 }
 
 void latex_after_letters(Scanner& s) {
+    // A single digit between two letters joins neither (see latex_word_begins).
+    if (s.latex.skip_identifiers) s.latex.digit_after = current_is_digit(s) && !is_letter_at(s, 1);
     // A character between two letters that belongs to the word, as the apostrophe of
     // "doesn't": the run goes on through it.
     if (is_one_of(s.latex.inner_letter_members, s.actualtoken.character) &&

@@ -130,6 +130,7 @@ struct LatexState {
     bool first_column;            // a word's column is that of its first byte
     bool final_word_checked;      // a word that ends the text is handed out
     bool skip_uppercase;          // all-capitals words of two to six letters are passed over
+    bool skip_identifiers;        // names of code and data (toString, TDist, UArt1) too
     CharacterSet closing_members;
     CharacterSet inner_letter_members;
     CharacterSet spaced_members;      // count as a blank after a mark, besides the blank itself
@@ -175,6 +176,11 @@ struct LatexState {
     // checked; the punctuation switch as it was at the "off".
     bool switched_off;
     int punctuation_before_off;
+    // With identifier_words skip: a digit stands right before the first letter of the word
+    // being built, or right after the last letter of its latest run (and no letter right
+    // behind it on its other side).
+    bool digit_before;
+    bool digit_after;
     InclusionRequest inclusion;
 };
 
@@ -205,6 +211,7 @@ enum class LatexKeyword {
     word_column,
     final_word,
     uppercase_words,
+    identifier_words,
     follow_inputs,
     document_words,
     bibliography_words,
@@ -311,8 +318,11 @@ bool latex_delimits_environments(const Scanner& s);
 Step latex_end_word_at_environment(Scanner& s);
 // At the end of the text: the word being built goes out, when final_word is checked.
 bool latex_final_word(Scanner& s);
-// A word about to go out while switched off or with uppercase_words skip: true when it is
-// dropped.
+// Text mode, with identifier_words skip, where a word begins (the current token is its first
+// letter, or the escape or active character that begins it): a digit right before it.
+void latex_word_begins(Scanner& s);
+// A word about to go out while switched off or with uppercase_words or identifier_words skip:
+// true when it is dropped.
 bool latex_drops_word(Scanner& s);
 // The document's own project: a command whose arguments are read by argument_mode (letters as
 // command_arguments gives them, and "d" and "f" of an inclusion), entered after the info file

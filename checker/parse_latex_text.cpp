@@ -1,8 +1,11 @@
 // The LaTeX layer's shapes of text and switches: URLs and e-mail addresses passed over, the
 // "% spelvane: off" and "on" comments, a sentence begun by a command or math, the escape of
-// "begin" and "end", the word at the end of the text, all-capitals words, the word's column.
+// "begin" and "end", the word at the end of the text, all-capitals words and names of code, the
+// word's column.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -202,15 +205,102 @@ bool is_uppercase_word(const char* word, std::size_t length) {
     return true;
 }
 
+constexpr bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_ascii_small(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_capital_or_digit(char c) {
+    return static_cast<unsigned char>(c - 'A') < 26 || static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Whether a byte after the word's first is a capital A to Z or a digit, asked of every word
+// that goes out. The first eight are looked at in one 64-bit word (most words end within them):
+// a byte b of 7 bits is at least lo when b + (128 - lo) has its high bit, above hi when
+// b + (127 - hi) has it, and no sum carries into the next byte; a byte with its own high bit
+// set is neither.
+static_assert(word_start + 1 + 8 <= std::tuple_size_v<decltype(Scanner::wortbuffer)>);
+bool capital_or_digit_after_first(const char* word, std::size_t length) {
+    if (length < 2) return false;
+    std::size_t i = 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t highs = ones * 0x80;
+        std::uint64_t x = 0;
+        // The word begins at word_start of wortbuffer, so these eight bytes lie within it.
+        std::memcpy(&x, word + 1, sizeof x);
+        const std::uint64_t low = x & ~highs;
+        const auto at_least = [low](std::uint64_t lo) { return low + ones * (128 - lo); };
+        const auto above = [low](std::uint64_t hi) { return low + ones * (127 - hi); };
+        const std::uint64_t found =
+            ((at_least('A') & ~above('Z')) | (at_least('0') & ~above('9'))) & ~x & highs;
+        const std::size_t looked = std::min<std::size_t>(length - 1, 8);
+        const std::uint64_t own =
+            looked == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * looked)) - 1;
+        if ((found & own) != 0) return true;
+        i += looked;
+    }
+    for (; i < length; ++i)
+        if (is_capital_or_digit(word[i])) return true;
+    return false;
+}
+
+// A small letter, a capital and small letters only: the shape that a swap of the first two
+// letters gives a capitalized word (hTese from These), so it stays a word (iPhone with it).
+bool is_swapped_capital(const char* word, std::size_t length) {
+    if (length < 2 || !is_ascii_small(word[0]) || !is_ascii_capital(word[1])) return false;
+    for (std::size_t i = 2; i < length; ++i)
+        if (!is_ascii_small(word[i])) return false;
+    return true;
+}
+
+// A name of code or data by its letter case, as written: a capital right after a small letter
+// (toString, DrJava, hMT), or two capitals and a small letter after them (TDist, JUnit) unless
+// that letter is the final "s" of a plural (GPUs, PDFs). Only the letters A to Z count; any
+// other byte (an expansion's "\"a@", an 8-bit letter) is neither, so it joins nothing. A digit
+// in the word, where an info file makes digits letters, makes it one too.
+bool is_identifier_word(const char* word, std::size_t length) {
+    if (length > 0 && is_digit(word[0])) return true;
+    if (!capital_or_digit_after_first(word, length)) return false;
+    if (is_swapped_capital(word, length)) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = word[i];
+        if (is_digit(c)) return true;
+        if (i == 0) continue;
+        if (is_ascii_capital(c) && is_ascii_small(word[i - 1])) return true;
+        if (i >= 2 && is_ascii_small(c) && is_ascii_capital(word[i - 1]) &&
+            is_ascii_capital(word[i - 2]) && !(c == 's' && i + 1 == length))
+            return true;
+    }
+    return false;
+}
+
+bool is_plain_digit(const Scanner& s, int c) {
+    return c >= '0' && c <= '9' &&
+           s.catcodes[static_cast<std::size_t>(c)].catcode != Catcode::letter;
+}
+
 }  // namespace
+
+// A single digit between two letters (wor4d, Word2Vec) joins neither: it may be a typo for a
+// letter. Digits that stand on their own or in a run of two or more do (UArt1, 3D, XM3600).
+[[gnu::noinline]] void latex_word_begins(Scanner& s) {
+    // Only a letter of the text has a byte before it in the text; a word begun by an escape or
+    // an active character (\"Uber, an 8-bit letter) is asked nothing at its start.
+    const int before = current_is(s, Catcode::letter) ? byte_at(s, -1) : -1;
+    s.latex.digit_before = is_plain_digit(s, before) && !is_letter_at(s, -2);
+    s.latex.digit_after = false;
+}
 
 [[gnu::noinline]] bool latex_drops_word(Scanner& s) {
     const LatexState& l = s.latex;
-    const bool uppercase =
-        l.skip_uppercase && is_uppercase_word(s.wortbuffer.data() + word_start, word_length(s));
-    if (!l.switched_off && !uppercase) return false;
+    const char* const word = s.wortbuffer.data() + word_start;
+    const std::size_t length = word_length(s);
+    const bool uppercase = l.skip_uppercase && is_uppercase_word(word, length);
+    const bool identifier =
+        l.skip_identifiers && (l.digit_before || l.digit_after || is_identifier_word(word, length));
+    if (!l.switched_off && !uppercase && !identifier) return false;
     // An all-capitals word begins with a capital: it would pass the test of a sentence start.
-    if (uppercase) *s.sentence_flag = 0;
+    // A name of code may begin a sentence in its own letter case (toString, hMT).
+    if (uppercase || identifier) *s.sentence_flag = 0;
     s.letter_count = 0;
     s.write_pos = word_start;
     fold(s);

@@ -44,6 +44,7 @@ Step end_word_at_blank(Scanner& s) {
 void begin_word_without_letters(Scanner& s) {
     s.word_column = s.actkolnummer;
     s.letters_in_word = false;
+    if (s.latex.skip_identifiers) latex_word_begins(s);
 }
 
 }  // namespace
@@ -51,7 +52,10 @@ void begin_word_without_letters(Scanner& s) {
 // Ordinary text: letters build the word; the first non-letter decides what follows.
 Step run_text_mode(Scanner& s) {
     if (current_is(s, Catcode::letter)) {
-        if (s.write_pos == word_start) s.word_column = s.actkolnummer;
+        if (s.write_pos == word_start) {
+            s.word_column = s.actkolnummer;
+            if (s.latex.skip_identifiers) latex_word_begins(s);
+        }
         s.kolonnennummer = s.actkolnummer;
         s.letters_in_word = true;
     }
@@ -229,7 +233,9 @@ bool cut_to_nothing(Scanner& s) {
 bool hand_out(Scanner& s) {
     if (!s.letters_in_word || (s.latex.on && s.latex.first_column))
         s.kolonnennummer = s.word_column;
-    return !(s.latex.on && (s.latex.switched_off || s.latex.skip_uppercase) && latex_drops_word(s));
+    return !(s.latex.on &&
+             (s.latex.switched_off || s.latex.skip_uppercase || s.latex.skip_identifiers) &&
+             latex_drops_word(s));
 }
 
 }  // namespace

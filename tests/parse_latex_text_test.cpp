@@ -202,6 +202,60 @@ TEST(Words, AllCapitalsWordsOfTwoToSixLettersArePassedOver) {
                    {"and"});
 }
 
+// The shipped info file with identifier_words skip added (before its end_of_file, if any).
+std::string shipped_with_identifiers_skipped() {
+    std::string entries = check_util::read_file(shipped);
+    const std::size_t end = entries.rfind("end_of_file");
+    if (end != std::string::npos) entries.erase(end);
+    return entries + "\nidentifier_words skip\n";
+}
+
+TEST(Words, NamesOfCodeAndDataArePassedOverWithIdentifierWordsSkip) {
+    const std::string info = "identifier_words skip\nfinal_word checked\n";
+    expect_reports(info,
+                   {
+                       // a capital after a small letter, two capitals and a small letter after them
+                       {"toString DrJava hMT TDist JUnit SAvg THe tezt \n", "1:42:tezt\n"},
+                       // the capital as the last byte, the ninth, the tenth, the thirteenth
+                       {"abcdE abcdefghI abcdefghiJ abcdefghijklMno abcdefghijklmnop \n",
+                        "1:44:abcdefghijklmnop\n"},
+                       // the plural of an acronym stays a word, with its acronym rules
+                       {"GPUs PDFs MVs GPUss sGPUs \n", "1:1:gpus\n1:6:pdfs\n1:11:mvs\n"},
+                       // a digit right before the first letter or right after the last one
+                       {"Lich1 2tezt XM3600 UArt1 ab12cd tezt \n", "1:33:tezt\n"},
+                       // the shapes of typos stay words: the first two letters swapped, one digit
+                       // struck for a letter
+                       {"hTese iPhone wor4d Word2Vec \n",
+                        "1:1:htese\n1:7:iphone\n1:14:wor\n1:20:word\n1:25:vec\n"},
+                       // a brace or an accent between the digit and the letter: checked
+                       {"{ab}2 2{ab} ab\\-c2 \\\"Uber2 tezt \n", "1:2:ab\n1:9:ab\n1:28:tezt\n"},
+                       // a word at the start and at the end of the text, which has no line end
+                       {"tezt2 tezt 3tezt", "1:7:tezt\n"},
+                       {"2tezt tezt", "1:7:tezt\n"},
+                       // what stood beside the word before counts for nothing
+                       {"3ab \\\"Uber \n", "1:7:\\\"uber\n"},
+                   });
+    // An accent or an 8-bit letter joins no capitals; a word begun by one is not asked about
+    // a digit before it.
+    expect_reports(shipped_with_identifiers_skipped(), {{"Sch\xc3\xb6nHeit \xc3\x9c"
+                                                         "bung2 2\xc3\x9c"
+                                                         "bung \xc3\x9c"
+                                                         "BERsicht \xc3\x84RGER \n",
+                                                         "1:21:\\\"u@bung\n1:39:\\\"a@rger\n"}});
+    // A letter beyond ASCII is no capital, though its low seven bits are a "D".
+    expect_reports("identifier_words skip\nletter\t\xc4\n", {{"ab\xc4"
+                                                              "cd \n",
+                                                              "1:1:ab\xc4"
+                                                              "cd\n"}});
+    // The name takes the sentence start, which need not be a capital then.
+    expect_reports(info, {{"End. toString returns. JUnit runs.\n", ""}}, {"end", "returns", "runs"},
+                   Capitals::checked);
+    // Without the keyword, or with it checked, they are words like any other.
+    for (const std::string& unchanged : {std::string(), std::string("identifier_words checked\n")})
+        expect_reports(unchanged, {{"toString TDist Lich1 2tezt \n",
+                                    "1:1:tostring\n1:10:tdist\n1:16:lich\n1:23:tezt\n"}});
+}
+
 TEST(Commands, OnlyAKeyValueListIsKeys) {
     const std::string info =
         "unknown_commands delimit\nunknown_arguments keys\nactive \"1\n= \\babelhyphen@\n"
@@ -219,8 +273,9 @@ TEST(Commands, OnlyAKeyValueListIsKeys) {
 }
 
 TEST(InfoFile, ASwitchOfTheTextShapesTakesOneOfItsTwoWords) {
-    const std::string keywords[] = {"skip_links",  "off_on_comments", "capital_after_command",
-                                    "word_column", "final_word",      "uppercase_words"};
+    const std::string keywords[] = {"skip_links",      "off_on_comments", "capital_after_command",
+                                    "word_column",     "final_word",      "uppercase_words",
+                                    "identifier_words"};
     for (const std::string& keyword : keywords) {
         SCOPED_TRACE(keyword);
         check_util::Folder folder;

@@ -1,6 +1,7 @@
 // The .bib reader, the words of TeX text and their form, held against the real check run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,13 @@ std::vector<std::string> forms_of(std::string_view text) {
 // The words that the real check run reports in the text with the shipped English info file,
 // before lower-casing, in their order.
 std::vector<std::string> scanner_words(const std::string& text) {
-    check_util::Check c{SPELVANE_DATA_DIR "/Spelvane.inf", {}};
+    // The shipped info file with every word checked: names of code (HelloWorld, ABC12) would
+    // be passed over, and the comparison is of the forms of the words looked up.
+    std::string entries = check_util::read_file(SPELVANE_DATA_DIR "/Spelvane.inf");
+    entries.erase(std::min(entries.size(), entries.rfind("end_of_file")));
+    check_util::Folder folder;
+    check_util::write_file(folder / "every-word.inf", entries + "\nidentifier_words\tchecked\n");
+    check_util::Check c{folder / "every-word.inf", {}};
     c.looked_up_forms = true;
     c.options.case_sensitive = true;
     c.options.newlibcreate = false;
