@@ -1,6 +1,6 @@
 // The check run's languages: the further look-ups of a word that no list holds (compounds,
-// UTF-8 letters), and the lists and dictionaries of the info file's other languages, read
-// when they are first needed.
+// derivations, UTF-8 letters), and the lists and dictionaries of the info file's other languages,
+// read when they are first needed.
 #include "check_languages.h"
 
 #include <algorithm>
@@ -9,8 +9,10 @@
 #include <string>
 
 #include "compounds.h"
+#include "derivations.h"
 #include "heap.h"
 #include "readable.h"
+#include "scanner.h"
 
 namespace spelvane {
 
@@ -19,6 +21,11 @@ namespace {
 int part_known(const char* part, CompoundPart, void* context) {
     const auto* list = static_cast<const MainList*>(context);
     return main_list_holds(*list, library_key(part, std::strlen(part))) ? 1 : 0;
+}
+
+int base_known(const char* base, void* context) {
+    const auto* list = static_cast<const MainList*>(context);
+    return main_list_holds(*list, library_key(base, std::strlen(base))) ? 1 : 0;
 }
 
 bool holds(const MainList& list, const std::string& word) {
@@ -86,8 +93,12 @@ ForeignAnswer ask(RunLanguages& r, std::uint8_t language, const char* word,
                   const char* as_written) {
     const MainList list{nullptr, nullptr, nullptr, &r.lists[language]};
     if (main_list_holds(list, library_key(word, std::strlen(word)))) return ForeignAnswer::known;
-    const LanguageLookup look{.compounds = r.state->languages[language].compounds,
-                              .readable = r.state->readable};
+    const DeclaredLanguage& declared = r.state->languages[language];
+    const LanguageLookup look{.compounds = declared.compounds,
+                              .readable = r.state->readable,
+                              .derivations = derivations_named(declared.derivations) == 1
+                                                 ? &declared.derivations
+                                                 : nullptr};
     if (languages_further_known(look, list, word, std::strlen(word), as_written))
         return ForeignAnswer::known;
     if (r.asking[language] && hunspell_knows(&*r.dictionaries[language], as_written) == 1)
@@ -102,6 +113,9 @@ bool languages_further_known(const LanguageLookup& look, const MainList& list, c
     if (look.compounds > 0 &&
         compounds_known(word, compounds_capitalised(as_written), look.compounds, part_known,
                         const_cast<MainList*>(&list)) == 1)
+        return true;
+    if (look.derivations != nullptr &&
+        derivations_known(*look.derivations, word, base_known, const_cast<MainList*>(&list)) == 1)
         return true;
     if (!look.readable) return false;
     std::string utf8;
@@ -150,6 +164,20 @@ ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* 
     if (r.recent != nullptr)
         recent_answer(recent_enter(*r.recent, written, 0), answer == ForeignAnswer::known);
     return answer;
+}
+
+bool languages_prefix_before_hyphen(const Scanner& s, std::uint8_t language, const char* word,
+                                    bool case_sensitive) {
+    if (language == unlisted_language) return false;
+    std::array<char, 64> small;
+    const std::size_t length = std::strlen(word);
+    if (length >= small.size()) return false;  // longer than any prefix
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        small[i] = static_cast<char>(case_sensitive ? c : tolower(s, c));
+    }
+    return derivations_is_prefix(s.languages.languages[language].derivations, small.data(),
+                                 length) == 1;
 }
 
 int languages_read_default_lists(Run& run, const LanguageState& state, LanguageLists& lists) {

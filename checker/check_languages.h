@@ -19,12 +19,19 @@ namespace spelvane {
 struct LanguageLookup {
     std::int32_t compounds;  // the least letters of a compound's parts, or 0 for no compounds
     bool readable;           // the lists may hold the word in UTF-8 letters
+    const Derivations* derivations;  // the language's affixes, or null for none
 };
 
 // 1 when the list knows the word (lower-cased unless -C, `length` bytes) all the same: as a
-// compound of its words, or in UTF-8 letters as lower-cased or as written.
+// compound of its words, as a derivation of one, or in UTF-8 letters as lower-cased or as
+// written.
 bool languages_further_known(const LanguageLookup& look, const MainList& list, const char* word,
                              std::size_t length, const char* as_written);
+
+// A word of the language that ends at a hyphen before a letter (the scanner's before_hyphen),
+// lower-cased first unless `case_sensitive`: true when it is one of the language's prefixes.
+bool languages_prefix_before_hyphen(const Scanner& s, std::uint8_t language, const char* word,
+                                    bool case_sensitive);
 
 enum class ForeignAnswer { known, unknown, failed };
 

@@ -301,6 +301,8 @@ bool check_foreign_word(CheckRun& c, char* word, int& new_sentence) {
     std::array<char, sizeof(Scanner::wortbuffer)> as_written;
     std::strcpy(as_written.data(), word);
     if (!options.case_sensitive) lowercase(s, word);
+    if (s.languages.before_hyphen && languages_prefix_before_hyphen(s, language, word, true))
+        return true;
     switch (languages_ask(*c.languages, language, word, as_written.data())) {
         case ForeignAnswer::known: return true;
         case ForeignAnswer::failed: c.failed = true; return false;
@@ -353,6 +355,11 @@ bool check_words(CheckRun& c) {
                 }
             }
         }
+        // A listed prefix before a hyphen and a letter (pre-rain) is known here alone: the
+        // table of recent words keeps no answer for it.
+        if (s.languages.before_hyphen &&
+            languages_prefix_before_hyphen(s, 0, word, options.case_sensitive))
+            continue;
         // The table is asked with the word as written: a word met before is not lower-cased
         // again.
         const LibraryKey written = library_key(word, word_length(s));
@@ -660,8 +667,11 @@ int check_text(const Options& options, Run& run, Report& lines) {
             return status;
         info_lists = &other_languages.lists[0];
     }
-    const LanguageLookup further{.compounds = languages.languages[0].compounds,
-                                 .readable = languages.readable};
+    const Derivations& derivations = languages.languages[0].derivations;
+    const LanguageLookup further{
+        .compounds = languages.languages[0].compounds,
+        .readable = languages.readable,
+        .derivations = derivations_named(derivations) == 1 ? &derivations : nullptr};
 
     ListOwner found_not;
     std::unique_ptr<CheckRun, CheckRunRelease> check(check_run_create());
@@ -727,7 +737,9 @@ int check_text(const Options& options, Run& run, Report& lines) {
     check->report_to = report_to;
     check->lines = &lines;
     check->languages = &other_languages;
-    check->further = further.compounds > 0 || further.readable ? &further : nullptr;
+    check->further = further.compounds > 0 || further.readable || further.derivations != nullptr
+                         ? &further
+                         : nullptr;
     const bool collected = check_words(*check);
     if (check->failed) {
         if (other_languages.failure == Message::no_memory_for_list) {

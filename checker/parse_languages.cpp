@@ -27,6 +27,9 @@ constexpr KeywordName keywords[] = {
     {"language_list", LanguageKeyword::language_list},
     {"language_dictionary", LanguageKeyword::language_dictionary},
     {"compounds", LanguageKeyword::compounds},
+    {"derivation_prefix", LanguageKeyword::derivation_prefix},
+    {"derivation_suffix", LanguageKeyword::derivation_suffix},
+    {"derivation_letters", LanguageKeyword::derivation_letters},
     {"readable_words", LanguageKeyword::readable_words},
     {"combining_accents", LanguageKeyword::combining_accents},
     {"typographic_apostrophe", LanguageKeyword::typographic_apostrophe},
@@ -135,6 +138,28 @@ char* copy_to_heap(Scanner& s, std::string_view text) {
 LanguageEntryResult bad_entry(const std::string& keyword, const std::string& argument) {
     say(Message::invalid_entry, keyword.c_str(), argument.c_str());
     return LanguageEntryResult::invalid;
+}
+
+// A prefix or a suffix of the section's language, kept in the heap with the others.
+LanguageEntryResult add_affix(Scanner& s, std::array<const char*, most_affixes>& affixes,
+                              std::int32_t& count, const std::string& keyword,
+                              const std::string& argument) {
+    if (derivations_valid_affix(argument) == 0 || count == most_affixes)
+        return bad_entry(keyword, argument);
+    const char* copy = copy_to_heap(s, argument);
+    if (copy == nullptr) return LanguageEntryResult::no_memory;
+    affixes[static_cast<std::size_t>(count++)] = copy;
+    return LanguageEntryResult::done;
+}
+
+// A number of 1 to 1000, as compounds and derivation_letters take it; 0 when it is none.
+std::int32_t letters_argument(const std::string& argument) {
+    std::int32_t n = 0;
+    for (const char c : argument) {
+        if (c < '0' || c > '9' || n > 1000) return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n <= 1000 ? n : 0;
 }
 
 LanguageEntryResult set_switch(bool& setting, std::string_view on, std::string_view off,
@@ -580,6 +605,18 @@ LanguageEntryResult language_apply_entry(Scanner& s, LanguageKeyword k, const st
             section.compounds = n;
             return LanguageEntryResult::done;
         }
+        case LanguageKeyword::derivation_prefix:
+            return add_affix(s, section.derivations.prefixes, section.derivations.prefix_count,
+                             keyword, argument);
+        case LanguageKeyword::derivation_suffix:
+            return add_affix(s, section.derivations.suffixes, section.derivations.suffix_count,
+                             keyword, argument);
+        case LanguageKeyword::derivation_letters: {
+            const std::int32_t n = letters_argument(argument);
+            if (n < 1) return bad_entry(keyword, argument);
+            section.derivations.letters = n;
+            return LanguageEntryResult::done;
+        }
         case LanguageKeyword::readable_words:
             return set_switch(l.readable, "utf-8", "command", keyword, argument);
         case LanguageKeyword::combining_accents:
@@ -768,6 +805,14 @@ bool language_active(Scanner& s, unsigned char active, Step* step) {
     if (l.apostrophe && active == 0xE2) return apostrophe(s, step);
     if (l.skip_scripts && active >= 0xC6) return unlisted_script(s, active, step);
     return false;
+}
+
+void language_note_hyphen(Scanner& s) {
+    LanguageState& l = s.languages;
+    if (l.word == unlisted_language || l.languages[l.word].derivations.prefix_count == 0) return;
+    const int after = peek_byte(s, 0);
+    l.before_hyphen =
+        after >= 0 && s.catcodes[static_cast<std::size_t>(after)].catcode == Catcode::letter;
 }
 
 void language_continue(Scanner& to, const Scanner& from) {

@@ -115,6 +115,7 @@ Step run_text_mode(Scanner& s) {
                 s.letter_count = 0;
                 return Step::again;
             }
+            if (s.languages.on && s.actualtoken.character == '-') language_note_hyphen(s);
             return end_word(s);
         }
         case Catcode::endofline:
@@ -246,6 +247,7 @@ char* next_word(Scanner& s, int* new_sentence) {
     fold(s);
     // The word takes the language in force where it begins.
     s.languages.word = s.languages.current;
+    s.languages.before_hyphen = false;
     for (;;) {
         // The four checks in two comparisons and one branch: a write position outside the
         // word's room, a top at either end of the stack.
