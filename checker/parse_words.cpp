@@ -46,36 +46,9 @@ void begin_word_without_letters(Scanner& s) {
     s.letters_in_word = false;
 }
 
-}  // namespace
-
-// Ordinary text: letters build the word; the first non-letter decides what follows.
-Step run_text_mode(Scanner& s) {
-    if (current_is(s, Catcode::letter)) {
-        if (s.write_pos == word_start) s.word_column = s.actkolnummer;
-        s.kolonnennummer = s.actkolnummer;
-        s.letters_in_word = true;
-    }
-    while (current_is(s, Catcode::letter)) {
-        if (word_is_full(s)) {  // this letter begins the next word
-            terminate_word(s);
-            return Step::word;
-        }
-        const auto at = take_letters<Overflow::stop>(s, s.wortbuffer.data(),
-                                                     static_cast<std::size_t>(s.write_pos),
-                                                     static_cast<std::size_t>(word_end));
-        s.letter_count += static_cast<std::int32_t>(at) - s.write_pos;
-        s.write_pos = static_cast<std::int32_t>(at);
-        if (s.latex.on) latex_after_letters(s);
-    }
-    if (s.latex.on && s.latex.skip_links &&
-        is_one_of(s.latex.link_followers, s.actualtoken.character) && latex_passes_link(s))
-        return Step::again;
-    if (s.latex.on && latex_opens_verbatim(s)) {
-        return latex_begin_short_verb(s, s.zeilennummer + s.zeilenoffset, s.actkolnummer);
-    }
-    // A blank ends most words: asked first, in a branch of its own.
-    if (current_is(s, Catcode::space) || current_is(s, Catcode::endofline))
-        return end_word_at_blank(s);
+// What follows text when it is neither a letter nor a blank: kept apart from the letters and
+// blanks of every word, which text mode deals with in its own few registers.
+[[gnu::noinline]] Step text_mode_switch(Scanner& s) {
     switch (s.actualtoken.catcode) {
         case Catcode::escape:
             if (s.write_pos == word_start) begin_word_without_letters(s);
@@ -129,6 +102,39 @@ Step run_text_mode(Scanner& s) {
     return Step::again;
 }
 
+}  // namespace
+
+// Ordinary text: letters build the word; the first non-letter decides what follows.
+Step run_text_mode(Scanner& s) {
+    if (current_is(s, Catcode::letter)) {
+        if (s.write_pos == word_start) s.word_column = s.actkolnummer;
+        s.kolonnennummer = s.actkolnummer;
+        s.letters_in_word = true;
+    }
+    while (current_is(s, Catcode::letter)) {
+        if (word_is_full(s)) {  // this letter begins the next word
+            terminate_word(s);
+            return Step::word;
+        }
+        const auto at = take_letters<Overflow::stop>(s, s.wortbuffer.data(),
+                                                     static_cast<std::size_t>(s.write_pos),
+                                                     static_cast<std::size_t>(word_end));
+        s.letter_count += static_cast<std::int32_t>(at) - s.write_pos;
+        s.write_pos = static_cast<std::int32_t>(at);
+        if (s.latex.on) latex_after_letters(s);
+    }
+    if (s.latex.on && s.latex.skip_links &&
+        is_one_of(s.latex.link_followers, s.actualtoken.character) && latex_passes_link(s))
+        return Step::again;
+    if (s.latex.on && latex_opens_verbatim(s)) {
+        return latex_begin_short_verb(s, s.zeilennummer + s.zeilenoffset, s.actkolnummer);
+    }
+    // A blank ends most words: asked first, in a branch of its own.
+    if (current_is(s, Catcode::space) || current_is(s, Catcode::endofline))
+        return end_word_at_blank(s);
+    return text_mode_switch(s);
+}
+
 Step run_space_mode(Scanner& s) {
     consume_while(s, is_blank);
     if (current_is(s, Catcode::end_of_file)) return Step::end_of_text;
@@ -152,7 +158,7 @@ Step run_other_mode(Scanner& s) {
 
 Step run_comment_mode(Scanner& s) {
     if (s.latex.on && s.latex.off_on_comments) latex_comment_switch(s);
-    consume_to(s, Catcode::endofline, s.comment_stops);
+    consume_to(s, Catcode::endofline, MarkSet::comment_end);
     if (current_is(s, Catcode::end_of_file)) {
         if (s.latex.on && latex_final_word(s)) return Step::word;
         return Step::end_of_text;
