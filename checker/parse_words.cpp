@@ -26,7 +26,16 @@ bool is_blank(const Token& t) {
 // the next word is begun, and the stack is as the blank mode would leave it.
 Step end_word_at_blank(Scanner& s) {
     if (s.mode < stack_overflow_at - 1) {
-        consume_while(s, is_blank);
+        // Mostly a single blank and a letter: the letter is read in one step, as the reader
+        // reads a byte that is neither a newline nor ignored.
+        const unsigned char c = s.text_pos < s.text_end ? s.text_buffer[s.text_pos] : newline;
+        if (c != newline && s.catcodes[c].catcode == Catcode::letter) {
+            ++s.text_pos;
+            ++s.actkolnummer;
+            s.actualtoken = s.catcodes[c];
+        } else {
+            consume_while(s, is_blank);
+        }
         if (current_is(s, Catcode::end_of_file) || s.punctuation_check == 0 ||
             !is_one_of(s.punctuation_members, s.actualtoken.character)) {
             const Step step = end_word(s);
