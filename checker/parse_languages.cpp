@@ -3,6 +3,8 @@
 // environments and \text commands named after a language, \foreignquote), the report line of a
 // language without word lists, babel's quote shorthand, and letters as editors write them:
 // a combining accent after its letter, the typographic apostrophe inside a word.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -118,9 +120,38 @@ constexpr LanguageName language_names[] = {
     {"malay", "malay"},
 };
 
+// A name's length, first and last byte in one number: every environment of the text is
+// asked about, and most names are told apart by it without a comparison of their bytes.
+constexpr std::uint32_t fingerprint(std::string_view name) {
+    if (name.empty()) return 0;
+    return static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), 0xffff)) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name.front())) << 8 |
+           static_cast<unsigned char>(name.back());
+}
+
+constexpr auto language_prints = [] {
+    std::array<std::uint32_t, std::size(language_names)> prints{};
+    for (std::size_t i = 0; i < prints.size(); ++i) prints[i] = fingerprint(language_names[i].name);
+    return prints;
+}();
+
+// The fingerprints of the names in 4096 bits: most names of the text (environments) are no
+// language, and a look at one bit tells.
+constexpr std::uint32_t bloom_bit(std::uint32_t print) { return (print * 0x9e3779b1u) >> 20; }
+constexpr auto language_bloom = [] {
+    std::array<std::uint64_t, 64> bits{};
+    for (const std::uint32_t print : language_prints)
+        bits[bloom_bit(print) / 64] |= std::uint64_t{1} << (bloom_bit(print) % 64);
+    return bits;
+}();
+
 const LanguageName* name_entry(std::string_view name) {
-    for (const LanguageName& n : language_names)
-        if (n.name == name) return &n;
+    const std::uint32_t print = fingerprint(name);
+    if (((language_bloom[bloom_bit(print) / 64] >> (bloom_bit(print) % 64)) & 1) == 0)
+        return nullptr;
+    for (std::size_t i = 0; i < language_prints.size(); ++i)
+        if (language_prints[i] == print && language_names[i].name == name)
+            return &language_names[i];
     return nullptr;
 }
 
@@ -336,13 +367,12 @@ void text_in(Scanner& s, std::string_view name) {
 std::size_t look_ahead(Scanner& s, std::array<char, 512>& bytes) {
     if (current_is(s, Catcode::end_of_file)) return 0;
     bytes[0] = static_cast<char>(s.actualtoken.character);
-    std::size_t n = 1;
-    for (; n < bytes.size(); ++n) {
-        const int c = peek_byte(s, n - 1);
-        if (c < 0) break;
-        bytes[n] = static_cast<char>(c);
-    }
-    return n;
+    // The reader reads on as far as the look reaches (or the text goes); the bytes are then
+    // taken from its buffer at once.
+    peek_byte(s, bytes.size() - 2);
+    const std::size_t n = std::min(bytes.size() - 1, s.text_end - s.text_pos);
+    std::memcpy(bytes.data() + 1, s.text_buffer.data() + s.text_pos, n);
+    return n + 1;
 }
 
 // "[options]{names}" at the start of the text, blanks before each; the parts without brackets.
