@@ -418,7 +418,7 @@ void inclusion_command(Gathering& g, Reader& r, std::string_view name, const Pen
     // One gathering looks the same way every time (a search for the root: regular files only).
     const std::string looked_for = document_join(folder, target);
     if (g.missing_inputs.contains(looked_for)) return;
-    const std::string found = find_input(folder, target, g.wanted != nullptr);
+    const std::string found = find_input(folder, target, true);
     if (found.empty()) {
         g.missing_inputs.insert(looked_for);
         return;
@@ -685,8 +685,10 @@ std::string document_join(std::string_view folder, std::string_view name) {
     return out;
 }
 
+// Only a regular file is followed: an input that is a FIFO would make the check wait for a
+// writer, or take bytes that the writer meant for TeX.
 std::string document_find_input(std::string_view folder, std::string_view name) {
-    return find_input(folder, name, false);
+    return find_input(folder, name, true);
 }
 
 std::string document_root_of(const char* text_name, const std::string& project_root,

@@ -198,7 +198,7 @@ void let_lines_out(CheckRun& c) {
 // definitions; false when it cannot be had (the inclusion is passed over).
 bool open_inclusion(CheckRun& c, Inclusions& in, const std::string& path, std::string folder) {
     IncludedFile& f = in.stack[in.depth];
-    f.text.reset(files_open_readable(path.c_str()));
+    f.text.reset(files_open_regular(path.c_str()));
     if (f.text == nullptr) return false;
     FileOwner info(
         driver_open_through_spell(*in.run, in.run->info_name.c_str(), Opening::readable));
