@@ -537,7 +537,7 @@ void control_word(Gathering& g, Reader& r, std::string_view name, const PendingF
         if (r.at < r.text.size()) ++r.at;
         return;
     }
-    if (g.settings->document_words) alias_definition(g, r, name);
+    if (g.settings->document_words && project_may_define_alias(name)) alias_definition(g, r, name);
     if (const char* pattern = project_definition_pattern(name); pattern != nullptr) {
         definition_command(g, r, name, pattern);
         return;

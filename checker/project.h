@@ -235,6 +235,26 @@ struct CommandAlias {
                               // "m" the next parameter in braces, {#1} to {#9}
 };
 
+// False for a control word that is no definer of project_alias, told by its first letter and
+// its length, so that most control words of a text cost one step.
+inline bool project_may_define_alias(std::string_view name) {
+    if (name.empty()) return false;
+    const std::size_t n = name.size();
+    switch (name.front()) {
+        case 'n': return n == 10;
+        case 'r': return n == 12;
+        case 'p': return n == 14;
+        case 'D': return n == 20 || n == 22;
+        case 'N': return n == 18;
+        case 'R': return n == 20;
+        case 'P': return n == 22;
+        case 'd': return n == 3;
+        case 'g': return n == 4;
+        case 'l': return n == 3;
+        default: return false;
+    }
+}
+
 // 1 when the definer (its name without the escape character: newcommand, renewcommand,
 // providecommand, DeclareRobustCommand, NewDocumentCommand and its Renew, Provide and Declare
 // forms with arguments of "m" only, def, gdef, let) followed by `text` (what stands after

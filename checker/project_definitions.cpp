@@ -247,6 +247,7 @@ void add(Definitions& out, DefinitionKind kind, std::string_view name, std::stri
 enum class Definer : std::int32_t { none, latex, xparse, def, let };
 
 Definer definer_of(std::string_view name) {
+    if (!project_may_define_alias(name)) return Definer::none;
     if (name == "newcommand" || name == "renewcommand" || name == "providecommand" ||
         name == "DeclareRobustCommand")
         return Definer::latex;
@@ -427,11 +428,13 @@ bool let_alias(Cursor& c, CommandAlias& out) {
 
 int project_alias(std::string_view definer, std::string_view text, CommandAlias& out) {
     out.name = out.target = std::string_view();
+    const Definer kind = definer_of(definer);
+    if (kind == Definer::none) return 0;
     out.items.clear();
     Cursor c{text, 0};
     if (here(c) == '*') ++c.at;
     bool alias = false;
-    switch (definer_of(definer)) {
+    switch (kind) {
         case Definer::none: return 0;
         case Definer::latex: alias = latex_alias(c, out); break;
         case Definer::xparse: alias = xparse_alias(c, out); break;
