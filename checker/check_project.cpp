@@ -64,6 +64,9 @@ struct Gathering {
     std::array<std::string_view, acronym_window> recent;
     std::size_t recent_first;
     std::size_t recent_count;
+    // The document's aliases of commands that pass their arguments over, the latest last; an
+    // alias defined again as anything else is taken off.
+    std::vector<DocumentCommand> aliases;
     bool failed;
     // The packages and the inputs (as joined to their folders) looked for and found missing:
     // a document names the same ones many times, and each is looked for once.
@@ -391,6 +394,38 @@ void definition_command(Gathering& g, Reader& r, std::string_view name, const ch
         pass_over_arguments(g, name, pattern, long_form_last);
 }
 
+// The letters of a command as the check will have them: the document's aliases, its other
+// commands, the info file's; null when it has none.
+const char* letters_of(const Gathering& g, std::string_view name) {
+    for (auto a = g.aliases.rbegin(); a != g.aliases.rend(); ++a)
+        if (a->name == name) return a->letters.c_str();
+    for (auto c = g.out->commands.rbegin(); c != g.out->commands.rend(); ++c)
+        if (c->name == name) return c->letters.c_str();
+    const ArgumentCommand* command =
+        latex_arguments_of(*g.scanner, library_key(name.data(), name.size()));
+    return command == nullptr ? nullptr : command->letters;
+}
+
+// A definition that may make an alias (\newcommand{\java}{\verb}); the reader stays where it is,
+// so that the body is read on as before. A command whose letters read a file (those of the
+// inclusions) keeps them.
+void alias_definition(Gathering& g, const Reader& r, std::string_view definer) {
+    constexpr std::size_t alias_window = 4096;
+    CommandAlias alias;
+    const int made = project_alias(definer, r.text.substr(r.at, alias_window), alias);
+    if (alias.name.empty()) return;
+    std::erase_if(g.aliases, [&](const DocumentCommand& c) { return c.name == alias.name; });
+    if (made == 0) return;
+    const char* own = letters_of(g, alias.name);
+    if (own != nullptr &&
+        std::string_view(own).find_first_not_of("pPoOvsS") != std::string_view::npos)
+        return;
+    const char* target = letters_of(g, alias.target);
+    std::string letters;
+    if (target != nullptr && project_alias_letters(alias, target, letters) == 1)
+        g.aliases.push_back({std::string(alias.name), letters});
+}
+
 // The file that TeX reads for the name in the folder (document_find_input); with `regular`
 // only a regular file, so that a search for the root never waits on a FIFO.
 std::string find_input(std::string_view folder, std::string_view name, bool regular) {
@@ -495,12 +530,14 @@ void control_word(Gathering& g, Reader& r, std::string_view name, const PendingF
     }
     if (name == "verb") {
         if (r.at < r.text.size() && r.text[r.at] == '*') ++r.at;
-        if (r.at >= r.text.size()) return;
+        // At a line end \verb is no verbatim run: the target of \let\code\verb.
+        if (r.at >= r.text.size() || r.text[r.at] == '\n' || r.text[r.at] == '\r') return;
         const char delimiter = r.text[r.at++];
         while (r.at < r.text.size() && r.text[r.at] != delimiter && r.text[r.at] != '\n') ++r.at;
         if (r.at < r.text.size()) ++r.at;
         return;
     }
+    if (g.settings->document_words && project_may_define_alias(name)) alias_definition(g, r, name);
     if (const char* pattern = project_definition_pattern(name); pattern != nullptr) {
         definition_command(g, r, name, pattern);
         return;
@@ -734,6 +771,7 @@ int document_gather(const Scanner& s, const char* text_name, const DocumentSetti
         g.budget = most_files;
         read_queue(g);
         if (settings.bibliography_words) read_bibliographies(g);
+        for (DocumentCommand& a : g.aliases) out.commands.push_back(std::move(a));
         return g.failed ? 0 : 1;
     } catch (const std::bad_alloc&) {
         return 0;

@@ -223,4 +223,53 @@ const char* project_definition_pattern(std::string_view command);
 int project_definition(std::string_view command, const std::string_view* arguments,
                        std::size_t count, Definitions& out);
 
+// ------------------------------------------------------------------ aliases of commands
+
+// A definition whose body is one command and, at most, its arguments: \newcommand{\java}{\verb},
+// \newcommand*{\code}[1]{\texttt{#1}}, \def\file#1{\texttt{#1}}, \let\code\lstinline.
+struct CommandAlias {
+    std::string_view name;    // the command defined, without its escape character; empty when
+                              // the text names none
+    std::string_view target;  // the one command of the body
+    std::string items;        // after the target, in their order: "o" a [...] without a parameter,
+                              // "m" the next parameter in braces, {#1} to {#9}
+};
+
+// False for a control word that is no definer of project_alias, told by its first letter and
+// its length, so that most control words of a text cost one step.
+inline bool project_may_define_alias(std::string_view name) {
+    if (name.empty()) return false;
+    const std::size_t n = name.size();
+    switch (name.front()) {
+        case 'n': return n == 10;
+        case 'r': return n == 12;
+        case 'p': return n == 14;
+        case 'D': return n == 20 || n == 22;
+        case 'N': return n == 18;
+        case 'R': return n == 20;
+        case 'P': return n == 22;
+        case 'd': return n == 3;
+        case 'g': return n == 4;
+        case 'l': return n == 3;
+        default: return false;
+    }
+}
+
+// 1 when the definer (its name without the escape character: newcommand, renewcommand,
+// providecommand, DeclareRobustCommand, NewDocumentCommand and its Renew, Provide and Declare
+// forms with arguments of "m" only, def, gdef, let) followed by `text` (what stands after
+// the definer and its star) defines an alias: the body is the target alone, or the target with
+// bracket groups and each parameter once, in order, in braces. Else 0, with the name filled
+// when the text names the command it defines. May throw std::bad_alloc.
+int project_alias(std::string_view definer, std::string_view text, CommandAlias& out);
+
+// The argument letters of the alias (as command_arguments gives them) from those of its
+// target: the target's letters that the body fills are gone, a parameter's letter is the
+// target's (a verbatim "v" becomes "p": the alias grabs the argument as any other), the
+// target's letters that the body leaves open follow. 1 with `letters` set when the alias passes
+// an argument over ("o", "p" or "v"); 0 when it passes none, or the body does not fit the
+// target's letters, or they hold a letter other than p P o O v.
+int project_alias_letters(const CommandAlias& alias, std::string_view target_letters,
+                          std::string& letters);
+
 }  // namespace spelvane

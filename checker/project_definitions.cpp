@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "project.h"
 
@@ -241,7 +242,235 @@ void add(Definitions& out, DefinitionKind kind, std::string_view name, std::stri
     out.items[static_cast<std::size_t>(out.count++)] = {kind, std::move(text)};
 }
 
+// ------------------------------------------------------------------ aliases
+
+enum class Definer : std::int32_t { none, latex, xparse, def, let };
+
+Definer definer_of(std::string_view name) {
+    if (!project_may_define_alias(name)) return Definer::none;
+    if (name == "newcommand" || name == "renewcommand" || name == "providecommand" ||
+        name == "DeclareRobustCommand")
+        return Definer::latex;
+    if (name == "NewDocumentCommand" || name == "RenewDocumentCommand" ||
+        name == "ProvideDocumentCommand" || name == "DeclareDocumentCommand")
+        return Definer::xparse;
+    if (name == "def" || name == "gdef") return Definer::def;
+    if (name == "let") return Definer::let;
+    return Definer::none;
+}
+
+// A place in the text of a definition.
+struct Cursor {
+    std::string_view text;
+    std::size_t at;
+};
+
+bool at_end(const Cursor& c) { return c.at >= c.text.size(); }
+char here(const Cursor& c) { return at_end(c) ? '\0' : c.text[c.at]; }
+
+// Blanks, line ends and comments, as TeX passes them over between the parts of a definition.
+void skip_space(Cursor& c) {
+    while (!at_end(c)) {
+        if (blank(here(c))) {
+            ++c.at;
+        } else if (here(c) == '%') {
+            while (!at_end(c) && here(c) != '\n') ++c.at;
+        } else {
+            return;
+        }
+    }
+}
+
+bool name_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A control word of letters at the cursor: its name without the backslash.
+bool control_word(Cursor& c, std::string_view& name) {
+    if (here(c) != '\\') return false;
+    const std::size_t from = c.at + 1;
+    std::size_t end = from;
+    while (end < c.text.size() && name_letter(c.text[end])) ++end;
+    if (end == from) return false;
+    name = c.text.substr(from, end - from);
+    c.at = end;
+    return true;
+}
+
+// A group from the opener at the cursor to its closer, its inside without them; an escaped
+// character counts for nothing. False when the text ends before the closer.
+bool group(Cursor& c, char open, char close, std::string_view& inside) {
+    if (here(c) != open) return false;
+    const std::size_t from = c.at + 1;
+    std::int64_t depth = 0;
+    for (std::size_t i = c.at; i < c.text.size(); ++i) {
+        const char ch = c.text[i];
+        if (ch == '\\') {
+            ++i;
+        } else if (ch == open) {
+            ++depth;
+        } else if (ch == close && --depth == 0) {
+            inside = c.text.substr(from, i - from);
+            c.at = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The command defined: "\name" or "{\name}".
+bool defined_name(Cursor& c, std::string_view& name) {
+    skip_space(c);
+    if (here(c) != '{') return control_word(c, name);
+    std::string_view inside;
+    if (!group(c, '{', '}', inside)) return false;
+    Cursor in{inside, 0};
+    skip_space(in);
+    std::string_view written;
+    if (!control_word(in, written)) return false;
+    skip_space(in);
+    if (!at_end(in)) return false;
+    name = written;
+    return true;
+}
+
+// The body: the target, then bracket groups without a parameter and the parameters #1 to
+// #count in braces, each once and in order, and nothing else.
+bool alias_body(std::string_view body, std::int32_t count, CommandAlias& out) {
+    Cursor c{body, 0};
+    skip_space(c);
+    if (!control_word(c, out.target)) return false;
+    std::int32_t next = 1;
+    for (;;) {
+        skip_space(c);
+        if (at_end(c)) break;
+        if (out.items.size() >= 16) return false;
+        std::string_view inside;
+        if (here(c) == '[') {
+            if (!group(c, '[', ']', inside) || inside.find('#') != std::string_view::npos)
+                return false;
+            out.items.push_back('o');
+        } else if (here(c) == '{') {
+            if (!group(c, '{', '}', inside)) return false;
+            inside = trim(inside);
+            if (inside.size() != 2 || inside[0] != '#' || inside[1] != '0' + next) return false;
+            ++next;
+            out.items.push_back('m');
+        } else {
+            return false;
+        }
+    }
+    return next == count + 1;
+}
+
+// \newcommand and kin: the name, [count] and no [default], the body.
+bool latex_alias(Cursor& c, CommandAlias& out) {
+    if (!defined_name(c, out.name)) return false;
+    skip_space(c);
+    std::int32_t count = 0;
+    std::string_view inside;
+    if (here(c) == '[') {
+        if (!group(c, '[', ']', inside)) return false;
+        inside = trim(inside);
+        if (inside.size() != 1 || inside[0] < '0' || inside[0] > '9') return false;
+        count = inside[0] - '0';
+        skip_space(c);
+        if (here(c) == '[') return false;  // an optional first argument
+    }
+    std::string_view body;
+    return group(c, '{', '}', body) && alias_body(body, count, out);
+}
+
+// \NewDocumentCommand and kin: the name, argument letters "m" only, the body.
+bool xparse_alias(Cursor& c, CommandAlias& out) {
+    if (!defined_name(c, out.name)) return false;
+    skip_space(c);
+    std::string_view letters;
+    if (!group(c, '{', '}', letters)) return false;
+    std::int32_t count = 0;
+    for (const char l : letters) {
+        if (l == 'm') {
+            ++count;
+        } else if (!blank(l)) {
+            return false;
+        }
+    }
+    skip_space(c);
+    std::string_view body;
+    return count <= 9 && group(c, '{', '}', body) && alias_body(body, count, out);
+}
+
+// \def\name#1#2{body}: parameters without delimiters.
+bool def_alias(Cursor& c, CommandAlias& out) {
+    skip_space(c);
+    if (!control_word(c, out.name)) return false;
+    while (here(c) == ' ') ++c.at;
+    std::int32_t count = 0;
+    while (here(c) == '#' && c.at + 1 < c.text.size() && c.text[c.at + 1] == '1' + count) {
+        ++count;
+        c.at += 2;
+    }
+    std::string_view body;
+    return group(c, '{', '}', body) && alias_body(body, count, out);
+}
+
+// \let\name\target, \let\name=\target: TeX allows blanks before the "=" and one after it.
+bool let_alias(Cursor& c, CommandAlias& out) {
+    skip_space(c);
+    if (!control_word(c, out.name)) return false;
+    while (here(c) == ' ') ++c.at;
+    if (here(c) == '=') {
+        ++c.at;
+        if (here(c) == ' ') ++c.at;
+    }
+    return control_word(c, out.target);
+}
+
 }  // namespace
+
+int project_alias(std::string_view definer, std::string_view text, CommandAlias& out) {
+    out.name = out.target = std::string_view();
+    const Definer kind = definer_of(definer);
+    if (kind == Definer::none) return 0;
+    out.items.clear();
+    Cursor c{text, 0};
+    if (here(c) == '*') ++c.at;
+    bool alias = false;
+    switch (kind) {
+        case Definer::none: return 0;
+        case Definer::latex: alias = latex_alias(c, out); break;
+        case Definer::xparse: alias = xparse_alias(c, out); break;
+        case Definer::def: alias = def_alias(c, out); break;
+        case Definer::let: alias = let_alias(c, out); break;
+    }
+    return alias ? 1 : 0;
+}
+
+int project_alias_letters(const CommandAlias& alias, std::string_view target_letters,
+                          std::string& letters) {
+    letters.clear();
+    if (target_letters.find_first_not_of("pPoOv") != std::string_view::npos) return 0;
+    std::string made;
+    std::size_t next = 0;
+    const auto optional = [&] {
+        return next < target_letters.size() &&
+               (target_letters[next] == 'o' || target_letters[next] == 'O');
+    };
+    for (const char item : alias.items) {
+        if (item == 'o') {
+            if (!optional()) return 0;
+            ++next;
+            continue;
+        }
+        // A brace group where an optional argument may stand: the target takes none.
+        while (optional()) ++next;
+        if (next >= target_letters.size()) return 0;
+        made.push_back(target_letters[next] == 'v' ? 'p' : target_letters[next]);
+        ++next;
+    }
+    made.append(target_letters.substr(next));
+    if (made.find_first_of("opv") == std::string::npos) return 0;
+    letters = std::move(made);
+    return 1;
+}
 
 const char* project_definition_pattern(std::string_view command) {
     const Row* row = row_of(command);

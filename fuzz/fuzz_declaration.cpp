@@ -2,7 +2,8 @@
 // words are non-empty pieces of its line without blanks, a bad one has its message, no
 // declaration has no words; the root of "% !TEX root" is a non-empty piece of the text; a
 // link never runs past the text and begins no word inside a word; an acronym found in the
-// words before a bracket uses no more words than there are.
+// words before a bracket uses no more words than there are. An alias that a line defines names
+// pieces of it, and its letters pass an argument over and hold none but the target's kinds.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "words only in a words declaration");
         FUZZ_ASSERT((d.kind == spelvane::DeclarationKind::bad) == !d.message.empty(),
                     "a message only for a bad one");
+        for (const std::string_view definer : {"newcommand", "NewDocumentCommand", "def", "let"}) {
+            spelvane::CommandAlias alias;
+            const int made = spelvane::project_alias(definer, line, alias);
+            const auto piece = [&](std::string_view p) {
+                return p.empty() || (p.data() >= line.data() &&
+                                     p.data() + p.size() <= line.data() + line.size());
+            };
+            FUZZ_ASSERT(piece(alias.name) && piece(alias.target), "names are pieces of the line");
+            FUZZ_ASSERT(made == 0 || (!alias.name.empty() && !alias.target.empty()),
+                        "an alias names both commands");
+            std::string letters;
+            for (const std::string_view target : {"v", "ov", "pP", "Oop"}) {
+                if (made == 0 || spelvane::project_alias_letters(alias, target, letters) == 0) {
+                    FUZZ_ASSERT(letters.empty(), "no alias, no letters");
+                    continue;
+                }
+                FUZZ_ASSERT(letters.find_first_not_of("pPoOv") == std::string::npos &&
+                                letters.find_first_of("opv") != std::string::npos,
+                            "the letters pass an argument over");
+            }
+        }
     }
     std::string root;
     if (spelvane::project_root_comment(bytes, root) == 1) {

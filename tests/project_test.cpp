@@ -414,4 +414,91 @@ TEST(Definitions, CommandsDefineEnvironmentsVerbatimAndKnownWords) {
     EXPECT_EQ(nullptr, spelvane::project_definition_pattern("newcommand"));
 }
 
+// The letters that a definition gives the command it defines, with the targets' letters of a
+// small info file: "" when the definition makes no alias, "no target" when the target has no
+// letters, "refused" when they do not give the alias any.
+std::pair<std::string, std::string> alias_of(std::string_view definer, std::string_view text) {
+    const std::pair<std::string_view, std::string_view> targets[] = {
+        {"verb", "v"}, {"lstinline", "ov"},    {"texttt", "p"}, {"href", "vP"},
+        {"fbox", "P"}, {"MakeShortVerb", "s"}, {"input", "d"},  {"linebreak", "o"},
+    };
+    spelvane::CommandAlias alias;
+    const int made = spelvane::project_alias(definer, text, alias);
+    std::string letters;
+    if (made == 1) {
+        for (const auto& [name, target] : targets)
+            if (name == alias.target &&
+                spelvane::project_alias_letters(alias, target, letters) == 0)
+                letters = "refused";
+        if (letters.empty()) letters = "no target";
+    }
+    return {std::string(alias.name), letters};
+}
+
+TEST(Definitions, AnAliasOfACommandThatPassesOverGetsItsLetters) {
+    struct Case {
+        const char* definer;
+        const char* text;  // what follows the definer
+        std::pair<std::string, std::string> alias;
+    };
+    const Case cases[] = {
+        // A command alone: the target's letters as they are.
+        {"newcommand", "{\\java}{\\verb}%}", {"java", "v"}},
+        {"newcommand", "\\java{\\lstinline}", {"java", "ov"}},
+        {"renewcommand", "{ \\java }[0]{ \\texttt }", {"java", "p"}},
+        {"let", "\\code\\lstinline", {"code", "ov"}},
+        {"let", "\\code = \\verb", {"code", "v"}},
+        {"def", "\\java{\\verb}", {"java", "v"}},
+        // Its arguments in order, in braces: their letters, a verbatim one grabbed as any other.
+        {"newcommand", "{\\code}[1]{\\texttt{#1}}", {"code", "p"}},
+        {"newcommand", "*{\\cmd}[1]{\\lstinline{#1}}", {"cmd", "p"}},
+        {"providecommand", "{\\py}{\\lstinline[language=Python]}", {"py", "v"}},
+        {"DeclareRobustCommand", "{\\pkg}[1]{%\n  \\texttt{#1}%\n}", {"pkg", "p"}},
+        {"NewDocumentCommand", "{\\code}{ m }{\\texttt{#1}}", {"code", "p"}},
+        {"DeclareDocumentCommand", "\\link{mm}{\\href{#1}{#2}}", {"link", "pP"}},
+        {"newcommand", "{\\site}[1]{\\href{#1}}", {"site", "pP"}},
+        {"def", "\\file#1{\\texttt{#1}}", {"file", "p"}},
+        {"gdef", "\\link#1#2{\\href{#1}{ #2 }}", {"link", "pP"}},
+        {"let", "\\lb\\linebreak", {"lb", "o"}},
+        // Refused: more than the one command, text beside it, an optional argument with a
+        // default, parameters out of order or left out, a target that passes nothing over or
+        // that reads a file or declares a character, a target without letters.
+        {"newcommand", "{\\code}[1]{\\texttt{\\small #1}}", {"code", ""}},
+        {"newcommand", "{\\code}[1]{\\texttt{#1}\\xspace}", {"code", ""}},
+        {"newcommand", "{\\code}[1]{{\\texttt{#1}}}", {"code", ""}},
+        {"newcommand", "{\\code}[1]{code: \\texttt{#1}}", {"code", ""}},
+        {"newcommand", "{\\code}[2][x]{\\texttt{#2}}", {"code", ""}},
+        {"newcommand", "{\\code}[1][x]{\\texttt{#1}}", {"code", ""}},
+        {"newcommand", "{\\pair}[2]{\\href{#2}{#1}}", {"pair", ""}},
+        {"newcommand", "{\\code}[2]{\\texttt{#1}}", {"code", ""}},
+        {"newcommand", "{\\code}[1]{\\texttt}", {"code", ""}},
+        {"newcommand", "{\\code}[1]{\\texttt#1}", {"code", ""}},
+        {"newcommand", "{\\code}[1]{\\lstinline[#1]}", {"code", ""}},
+        {"NewDocumentCommand", "{\\code}{O{}m}{\\texttt{#2}}", {"code", ""}},
+        {"NewDocumentCommand", "{\\code}{v}{\\texttt{#1}}", {"code", ""}},
+        {"def", "\\code#1.{\\texttt{#1}}", {"code", ""}},
+        {"def", "\\code #1 #2{\\href{#1}{#2}}", {"code", ""}},
+        {"let", "\\x=  \\verb", {"x", ""}},
+        {"newcommand", "{\\textcode}[1]{\\texttt{#1}", {"textcode", ""}},
+        {"newcommand", "{\\x}{\\emph}", {"x", "no target"}},
+        {"newcommand", "{\\x}[1]{\\fbox{#1}}", {"x", "refused"}},
+        {"newcommand", "{\\x}[1]{\\linebreak{#1}}", {"x", "refused"}},
+        {"newcommand", "{\\x}[1]{\\texttt[a]{#1}}", {"x", "refused"}},
+        {"let", "\\x\\MakeShortVerb", {"x", "refused"}},
+        {"let", "\\x\\input", {"x", "refused"}},
+        {"newcommand", "{\\x}{\\\\}", {"x", ""}},
+        // No command named: the definer defines none the alias can name.
+        {"newcommand", "{x}{\\verb}", {"", ""}},
+        {"newcommand", "{\\x y}{\\verb}", {"", ""}},
+        {"let", "{\\x}\\verb", {"", ""}},
+        {"newenvironment", "{x}{\\verb}{}", {"", ""}},
+        {"newcommand", "", {"", ""}},
+        {"def", "\\", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.definer) + " " + c.text);
+        EXPECT_EQ(c.alias, alias_of(c.definer, c.text));
+    }
+}
+
 }  // namespace
