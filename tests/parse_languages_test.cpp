@@ -233,7 +233,7 @@ TEST(Languages, BadEntriesAreInvalid) {
     const Folder folder;
     for (const std::string entry :
          {"compounds\t0", "compounds\tfour", "readable_words\tlatin1", "default_language\ten-GB",
-          "combining_accents\tmaybe", "unlisted_scripts\tsome"}) {
+          "combining_accents\tmaybe", "unlisted_scripts\tsome", "guess_language\tsentence"}) {
         SCOPED_TRACE(entry);
         write_file(folder / "bad.inf", entry + "\n");
         const check_util::Checked c = checked(folder / "bad.inf", "x\n", {});
