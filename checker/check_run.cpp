@@ -196,10 +196,22 @@ void let_lines_out(CheckRun& c) {
 bool guess_knows(void* context, std::uint8_t language, const char* word, const char* as_written) {
     CheckRun& c = *static_cast<CheckRun*>(context);
     if (language == 0) {
+        // The table of recent words answers for the main word list as the check asks it: with
+        // the word as written, and its answers stay true.
+        const std::size_t written = std::strlen(as_written);
+        if (written >= sizeof(Scanner::wortbuffer)) return false;
+        std::array<char, sizeof(Scanner::wortbuffer)> key;
+        std::memcpy(key.data(), as_written, written + 1);
+        const LibraryKey k = library_key(key.data(), written);
+        const RecentAnswer listed = recent_find(c.recent, k);
+        if (listed == RecentAnswer::known || listed == RecentAnswer::unknown)
+            return listed == RecentAnswer::known;
         const std::size_t n = std::strlen(word);
-        return main_list_holds(c.list, library_key(word, n)) ||
-               (c.further != nullptr &&
-                languages_further_known(*c.further, c.list, word, n, as_written));
+        const bool known = main_list_holds(c.list, library_key(word, n)) ||
+                           (c.further != nullptr &&
+                            languages_further_known(*c.further, c.list, word, n, as_written));
+        if (listed == RecentAnswer::absent) recent_answer(recent_enter(c.recent, k, 0), known);
+        return known;
     }
     const ForeignAnswer answer = languages_ask(*c.languages, language, word, as_written);
     if (answer == ForeignAnswer::failed) c.failed = true;
