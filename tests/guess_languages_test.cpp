@@ -85,6 +85,15 @@ TEST(GuessLanguages, AParagraphIsSwitchedWhenMostOfItsWordsAreOnlyInOneOtherLang
          {{1, 5, 1}, {10, 11, 1}}},
         {"a comment is no word", "% Die Ergebnisse zeigen, dass unser Modell auf allen gut\n",
          {}},
+        {"marked by a quote of the author",
+         "\\foreignquote{ngerman}{Die Ergebnisse zeigen, dass unser Modell auf allen gut.}\n", {}},
+        {"a list of sections and inputs is markup",
+         "\\section{Ergebnisse}\n\\input{unser/modell/gut}\n\\section{Getestet}\n"
+         "\\input{wir/haben/allen}\n",
+         {}},
+        {"the preamble holds no prose",
+         "\\documentclass{x}\n\n" + german_paragraph + "\n\\begin{document}\n" + german_paragraph,
+         {{7, 8, 1}}},
         {"names of code are no words",
          "Die Ergebnisse, UArt, TAvg, SMax, TLCar, FCD, UArt and TAvg of UArt.\n", {}},
     };
