@@ -63,7 +63,6 @@ void take_word(void* context, std::string_view tex_word) {
     }
 }
 
-
 // More words unknown to the default language than known, and at least a third of them: the
 // other languages may then know enough of them.
 bool mostly_unknown(const ParagraphCounts& c) {
@@ -75,10 +74,10 @@ bool ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' 
 
 // A quick look at the first words of a paragraph: runs of ASCII letters, of which those
 // without a byte beyond ASCII next to them are asked of the default language's lists, the
-// others counted unknown; control words, comments and math are passed over. It splits words
-// at accents and takes the words of every argument, so it finds at least as many unknown words
-// as the read of the paragraph: false when at least guess_least_words words are mostly known
-// or there are fewer than that, and the paragraph stays in the default language.
+// others counted unknown; control words, comments and math are passed over. It splits words at
+// accents and takes the words of every argument, which counts them unknown rather than known.
+// False when fewer than guess_least_words words are found or when they are mostly known: the
+// paragraph stays in the default language without its full read.
 bool may_be_other(const Paragraph& p, std::string_view text) {
     std::int32_t words = 0;
     std::int32_t known = 0;
@@ -230,7 +229,7 @@ void guess_paragraphs(std::string_view text, const Scanner& s, bool case_sensiti
     if (const std::size_t body = text.find("\\begin{document}"); body != std::string_view::npos) {
         at = text.find('\n', body);
         at = at == std::string_view::npos ? text.size() : at + 1;
-        line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') - 1;
+        line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     }
     std::int64_t first = 0;  // the paragraph's first line, 0 while there is none
     std::size_t start = 0;   // its first byte
@@ -254,7 +253,8 @@ void guess_paragraphs(std::string_view text, const Scanner& s, bool case_sensiti
                     p, text.substr(start, std::min(stop - start, most_paragraph_bytes)));
                 if (language != 0)
                     out.at[static_cast<std::size_t>(out.count++)] = {
-                        .first_line = first, .last_line = blank ? line - 1 : line,
+                        .first_line = first,
+                        .last_line = blank ? line - 1 : line,
                         .language = language};
                 first = 0;
             }

@@ -1,9 +1,9 @@
 // The languages layer of the scanner: the info file keywords of languages and letters
 // (default_language, language, language_list, language_dictionary, compounds, readable_words,
-// combining_accents, typographic_apostrophe, babel_shorthand, guess_language), its state record, and the hooks
-// through which the core modes tell it of babel's and polyglossia's language switches and of
-// letters written as editors write them. With none of its keywords, `on` stays false and the
-// core calls none of its code.
+// combining_accents, typographic_apostrophe, babel_shorthand, guess_language), its state
+// record, and the hooks through which the core modes tell it of babel's and polyglossia's
+// language switches and of letters written as editors write them. With none of its keywords,
+// `on` stays false and the core calls none of its code.
 #pragma once
 
 #include <array>

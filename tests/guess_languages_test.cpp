@@ -19,12 +19,15 @@ using spelvane::ParagraphCounts;
 
 // Language 1 is German, 2 French; the default language is English.
 struct Lists {
-    std::set<std::string> english{"the", "results", "show", "that", "our", "model", "works",
-                                  "well", "on", "all", "data", "sets", "we", "tested", "in",
-                                  "die", "and", "of"};
-    std::set<std::string> german{"die", "ergebnisse", "zeigen", "dass", "unser", "modell",
-                                 "auf", "allen", "datens\\\"a@tzen", "gut", "funktioniert",
-                                 "wir", "getestet", "haben", "in", "und", "ist", "sarah"};
+    std::set<std::string> english{"the",   "results", "show", "that", "our",  "model",
+                                  "works", "well",    "on",   "all",  "data", "sets",
+                                  "we",    "tested",  "in",   "die",  "and",  "of"};
+    std::set<std::string> german{"die",      "ergebnisse",   "zeigen",
+                                 "dass",     "unser",        "modell",
+                                 "auf",      "allen",        "datens\\\"a@tzen",
+                                 "gut",      "funktioniert", "wir",
+                                 "getestet", "haben",        "in",
+                                 "und",      "ist",          "sarah"};
     std::set<std::string> french{"modell", "ist"};
     std::vector<std::string> asked;  // the words asked of the other languages
 };
@@ -32,8 +35,9 @@ struct Lists {
 bool knows(void* context, std::uint8_t language, const char* word, const char*) {
     Lists& l = *static_cast<Lists*>(context);
     if (language != 0) l.asked.push_back(word);
-    const std::set<std::string>& list =
-        language == 0 ? l.english : language == 1 ? l.german : l.french;
+    const std::set<std::string>& list = language == 0   ? l.english
+                                        : language == 1 ? l.german
+                                                        : l.french;
     return list.count(word) > 0;
 }
 
@@ -50,8 +54,9 @@ std::vector<std::vector<std::int64_t>> guessed_in(const std::string& text, Lists
     return got;
 }
 
-const std::string english_paragraph = "The results show that our model works well on all data "
-                                      "sets we tested.\n";
+const std::string english_paragraph =
+    "The results show that our model works well on all data "
+    "sets we tested.\n";
 const std::string german_paragraph =
     "Die Ergebnisse zeigen, dass unser Modell auf allen Datens\\\"atzen gut\n"
     "funktioniert, die wir getestet haben.\n";
@@ -63,30 +68,32 @@ TEST(GuessLanguages, AParagraphIsSwitchedWhenMostOfItsWordsAreOnlyInOneOtherLang
         std::vector<std::vector<std::int64_t>> guessed;  // first line, last line, language
     };
     const Case cases[] = {
-        {"a German paragraph in English text", english_paragraph + "\n" + german_paragraph,
+        {"a German paragraph in English text",
+         english_paragraph + "\n" + german_paragraph,
          {{3, 4, 1}}},
         {"German with typos and a name",
          "Die Ergebnise zeigen, dass unser Modell auf allen Datens\\\"atzen gut\n"
          "funktionirt, die wir getestet haben, Sarah.\n",
          {{1, 2, 1}}},
-        {"English with two typos", "The resluts show that our model works wlel on all data.\n",
-         {}},
-        {"English with German words", "The results show that our Modell works gut on all data.\n",
+        {"English with two typos", "The resluts show that our model works wlel on all data.\n", {}},
+        {"English with German words",
+         "The results show that our Modell works gut on all data.\n",
          {}},
         {"a short paragraph", "Die Ergebnisse zeigen, dass Modell.\n", {}},
         {"half English, half German",
          "The results show that our model works: die Ergebnisse zeigen dass unser Modell.\n",
          {}},
         {"marked by the author",
-         "\\selectlanguage{german}Die Ergebnisse zeigen, dass unser Modell auf allen gut.\n", {}},
-        {"a comment line keeps the paragraph, a blank line ends it",
-         german_paragraph + "% note\n" + german_paragraph + "  \t\n" + english_paragraph +
-             "\n\n" + german_paragraph,
-         {{1, 5, 1}, {10, 11, 1}}},
-        {"a comment is no word", "% Die Ergebnisse zeigen, dass unser Modell auf allen gut\n",
+         "\\selectlanguage{german}Die Ergebnisse zeigen, dass unser Modell auf allen gut.\n",
          {}},
+        {"a comment line keeps the paragraph, a blank line ends it",
+         german_paragraph + "% note\n" + german_paragraph + "  \t\n" + english_paragraph + "\n\n" +
+             german_paragraph,
+         {{1, 5, 1}, {10, 11, 1}}},
+        {"a comment is no word", "% Die Ergebnisse zeigen, dass unser Modell auf allen gut\n", {}},
         {"marked by a quote of the author",
-         "\\foreignquote{ngerman}{Die Ergebnisse zeigen, dass unser Modell auf allen gut.}\n", {}},
+         "\\foreignquote{ngerman}{Die Ergebnisse zeigen, dass unser Modell auf allen gut.}\n",
+         {}},
         {"a list of sections and inputs is markup",
          "\\section{Ergebnisse}\n\\input{unser/modell/gut}\n\\section{Getestet}\n"
          "\\input{wir/haben/allen}\n",
@@ -95,7 +102,8 @@ TEST(GuessLanguages, AParagraphIsSwitchedWhenMostOfItsWordsAreOnlyInOneOtherLang
          "\\documentclass{x}\n\n" + german_paragraph + "\n\\begin{document}\n" + german_paragraph,
          {{7, 8, 1}}},
         {"names of code are no words",
-         "Die Ergebnisse, UArt, TAvg, SMax, TLCar, FCD, UArt and TAvg of UArt.\n", {}},
+         "Die Ergebnisse, UArt, TAvg, SMax, TLCar, FCD, UArt and TAvg of UArt.\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
