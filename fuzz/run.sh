@@ -8,7 +8,7 @@ seconds=${1:-15}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j4
 mkdir -p build/fuzz/artifacts
-for target in check word_list merge image suggest compounds masks jobforge project_file bib \
+for target in check word_list merge image suggest compounds masks guess jobforge project_file bib \
     declaration lsp; do
     echo "fuzz_$target: $seconds s"
     mkdir -p "build/fuzz/corpus/$target"
