@@ -4,7 +4,10 @@
 # de-all.tex) and every option set (plain, -C, -P, -p, -u with the list image, -d with the
 # hunspell dictionary of the text's language), both are run with the text's info file and
 # word list, and their status, console, report and output word list are compared byte for
-# byte. Prints one line per difference and a summary; exits 1 when anything differs.
+# byte. SPELL names the data folder, as the installed share directory would, so that the
+# lists of the info files' language sections (german.twl, english-in-german.twl, english.twl)
+# are found and taken, through their images where they have them. Prints one line per
+# difference and a summary; exits 1 when anything differs.
 #
 # Usage: bench/same_output.sh OLD NEW
 #   SAME_DATA     the word lists and images (english.twl, german.twl, .svi; default: the
@@ -50,14 +53,14 @@ compare() {
     rm -rf "$out"
     mkdir -p "$out"
     cp "$text" "$out/text.tex"
-    local binary=$old
+    local binary=$old spell=$data
     local args=("$@")
     if [ "$b" = new ]; then
-      binary=$new
+      binary=$new spell=$data_new
       args=("${@//$data/$data_new}")
     fi
     (cd "$out" && set +e
-     "$binary" -c text.tex -o report.out -l words.twl "${args[@]}" >console 2>stderr
+     SPELL=$spell "$binary" -c text.tex -o report.out -l words.twl "${args[@]}" >console 2>stderr
      echo $? >status)
     [ "$b" = new ] && [ "$data_new" != "$data" ] && sed -i "s#$data_new#$data#g" "$out/console"
   done

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "languages.h"
 #include "library.h"
 #include "library_image.h"
 #include "parse.h"
@@ -21,22 +22,38 @@ namespace spelvane {
 
 struct LanguageLookup;  // check_languages.h
 
-// The main word list, an image or a list read, asked about one word; then the words that the
-// document itself makes known, when it makes any, and the info file's lists of the default
-// language, when it names any.
+// The info file's word lists of one language: those with an image beside them that was made
+// from the list exactly as it is are asked through the image, the words of the others are
+// read into one list.
+struct LanguageLists {
+    Library* read;  // null until the language's lists are taken
+    std::array<ListImage*, most_language_lists> images;
+    std::int32_t image_count;
+};
+
+inline bool language_lists_hold(const LanguageLists& lists, const LibraryKey& k) {
+    if (lists.read != nullptr && library_find_key(lists.read, k) != 0) return true;
+    for (std::int32_t i = 0; i < lists.image_count; ++i)
+        if (library_image_find(lists.images[static_cast<std::size_t>(i)], k) != 0) return true;
+    return false;
+}
+
+// The main word list, an image or a list read (or neither, for another language), asked
+// about one word; then the words that the document itself makes known, when it makes any,
+// and the info file's lists of the language, when it names any.
 struct MainList {
     const Library* known;
     const ListImage* image;
     const Library* document;
-    const Library* extra = nullptr;
+    const LanguageLists* extra = nullptr;
 };
 
 inline bool main_list_holds(const MainList& list, const LibraryKey& k) {
-    if ((list.image != nullptr ? library_image_find(list.image, k)
-                               : library_find_key(list.known, k)) != 0)
+    if (list.image != nullptr ? library_image_find(list.image, k) != 0
+                              : list.known != nullptr && library_find_key(list.known, k) != 0)
         return true;
     return (list.document != nullptr && library_find_key(list.document, k) != 0) ||
-           (list.extra != nullptr && library_find_key(list.extra, k) != 0);
+           (list.extra != nullptr && language_lists_hold(*list.extra, k));
 }
 
 // What the main word list says of the words met last, by their hash: the frequent words of a

@@ -1,13 +1,18 @@
 // The check run's languages: the further look-ups of a word that no list holds (compounds,
-// UTF-8 letters), and the lists and dictionaries of the info file's other languages, read
-// when they are first needed.
+// derivations, UTF-8 letters), and the lists and dictionaries of the info file's other languages,
+// read when they are first needed.
 #include "check_languages.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
 #include "compounds.h"
+#include "derivations.h"
+#include "heap.h"
 #include "readable.h"
+#include "scanner.h"
 
 namespace spelvane {
 
@@ -18,18 +23,38 @@ int part_known(const char* part, CompoundPart, void* context) {
     return main_list_holds(*list, library_key(part, std::strlen(part))) ? 1 : 0;
 }
 
+int base_known(const char* base, void* context) {
+    const auto* list = static_cast<const MainList*>(context);
+    return main_list_holds(*list, library_key(base, std::strlen(base))) ? 1 : 0;
+}
+
 bool holds(const MainList& list, const std::string& word) {
     return main_list_holds(list, library_key(word.data(), word.size()));
 }
 
-// The list named by the info file, found as word lists are found, read into `list`; one that
-// is found nowhere is left out, as the info file may name lists that are not installed.
-int read_list(const Run& run, const char* name, Library* list, Message* failure, int* status) {
-    std::FILE* f = driver_open_through_spell(run, name, Opening::plain);
-    if (f == nullptr) return 1;  // a list found nowhere is left out
-    const int read = library_read(list, f);
+// The open word list file of a language (`found`, the name it opened under) joins the
+// language's lists: through the image beside it, when one was made from the list exactly as it
+// is now, else read. 1, or 0 when it could not be read; the file is closed either way.
+int take_list(LanguageLists& lists, std::FILE* f, const std::string& found) {
+    if (ListImage* image = driver_image_made_from(found, f); image != nullptr) {
+        std::fclose(f);
+        lists.images[static_cast<std::size_t>(lists.image_count++)] = image;
+        return 1;
+    }
+    const int read = library_read(lists.read, f);
     std::fclose(f);
-    if (read == 0) {
+    return read;
+}
+
+// The list named by the info file, found as word lists are found, joins the language's lists;
+// one that is found nowhere is left out, as the info file may name lists that are not
+// installed.
+int read_list(const Run& run, const char* name, LanguageLists& lists, Message* failure,
+              int* status) {
+    std::string found;
+    std::FILE* f = driver_open_through_spell(run, name, Opening::plain, &found);
+    if (f == nullptr) return 1;  // a list found nowhere is left out
+    if (take_list(lists, f, found) == 0) {
         *failure = Message::word_list_unreadable;
         *status = Status::list_error;
         return 0;
@@ -40,8 +65,9 @@ int read_list(const Run& run, const char* name, Library* list, Message* failure,
 bool load(RunLanguages& r, std::uint8_t language) {
     r.loaded[language] = true;
     const DeclaredLanguage& d = r.state->languages[language];
-    r.lists[language] = library_create(list_block_size);
-    if (r.lists[language] == nullptr) {
+    LanguageLists& lists = r.lists[language];
+    lists.read = library_create(list_block_size);
+    if (lists.read == nullptr) {
         r.failure = Message::no_memory_for_list;
         r.failed_status = Status::file_error;
         r.failed_name = "";
@@ -49,7 +75,7 @@ bool load(RunLanguages& r, std::uint8_t language) {
     }
     for (std::int32_t i = 0; i < d.list_count; ++i) {
         const char* name = d.lists[static_cast<std::size_t>(i)];
-        if (read_list(*r.run, name, r.lists[language], &r.failure, &r.failed_status) == 0) {
+        if (read_list(*r.run, name, lists, &r.failure, &r.failed_status) == 0) {
             r.failed_name = name;
             return false;
         }
@@ -62,6 +88,24 @@ bool load(RunLanguages& r, std::uint8_t language) {
     return true;
 }
 
+// The word asked of the language's lists, its compounds and its dictionary.
+ForeignAnswer ask(RunLanguages& r, std::uint8_t language, const char* word,
+                  const char* as_written) {
+    const MainList list{nullptr, nullptr, nullptr, &r.lists[language]};
+    if (main_list_holds(list, library_key(word, std::strlen(word)))) return ForeignAnswer::known;
+    const DeclaredLanguage& declared = r.state->languages[language];
+    const LanguageLookup look{.compounds = declared.compounds,
+                              .readable = r.state->readable,
+                              .derivations = derivations_named(declared.derivations) == 1
+                                                 ? &declared.derivations
+                                                 : nullptr};
+    if (languages_further_known(look, list, word, std::strlen(word), as_written))
+        return ForeignAnswer::known;
+    if (r.asking[language] && hunspell_knows(&*r.dictionaries[language], as_written) == 1)
+        return ForeignAnswer::known;
+    return ForeignAnswer::unknown;
+}
+
 }  // namespace
 
 bool languages_further_known(const LanguageLookup& look, const MainList& list, const char* word,
@@ -69,6 +113,9 @@ bool languages_further_known(const LanguageLookup& look, const MainList& list, c
     if (look.compounds > 0 &&
         compounds_known(word, compounds_capitalised(as_written), look.compounds, part_known,
                         const_cast<MainList*>(&list)) == 1)
+        return true;
+    if (look.derivations != nullptr &&
+        derivations_known(*look.derivations, word, base_known, const_cast<MainList*>(&list)) == 1)
         return true;
     if (!look.readable) return false;
     std::string utf8;
@@ -80,34 +127,74 @@ bool languages_further_known(const LanguageLookup& look, const MainList& list, c
 RunLanguages::~RunLanguages() {
     for (std::size_t i = 0; i < dictionaries.size(); ++i)
         if (asking[i]) hunspell_close(&*dictionaries[i]);
-    for (Library* list : lists) library_delete(list);
+    heap_release(recent);
+    for (LanguageLists& l : lists) {
+        library_delete(l.read);
+        for (std::int32_t i = 0; i < l.image_count; ++i)
+            library_image_release(l.images[static_cast<std::size_t>(i)]);
+    }
 }
 
 ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
                             const char* as_written) {
     if (!r.loaded[language] && !load(r, language)) return ForeignAnswer::failed;
-    const MainList list{r.lists[language], nullptr, nullptr};
-    if (main_list_holds(list, library_key(word, std::strlen(word)))) return ForeignAnswer::known;
-    const LanguageLookup look{.compounds = r.state->languages[language].compounds,
-                              .readable = r.state->readable};
-    if (languages_further_known(look, list, word, std::strlen(word), as_written))
-        return ForeignAnswer::known;
-    if (r.asking[language] && hunspell_knows(&*r.dictionaries[language], as_written) == 1)
-        return ForeignAnswer::known;
-    return ForeignAnswer::unknown;
+    // The answer depends on the language and the word as written alone: a word met before is
+    // answered from the table, without a look into the lists.
+    if (!r.recent_tried) {
+        r.recent_tried = true;
+        r.recent = static_cast<RecentWords*>(heap_obtain(sizeof(RecentWords)));
+        if (r.recent != nullptr) std::memset(static_cast<void*>(r.recent), 0, sizeof(RecentWords));
+    }
+    // The table reads a word in pieces of eight bytes: a copy of the word gives them.
+    std::array<char, recent_text_size + 8> text{};
+    const std::size_t length = std::strlen(as_written);
+    std::memcpy(text.data(), as_written, std::min(length, recent_text_size));
+    LibraryKey written = library_key(as_written, length);
+    written.word = text.data();
+    written.hash ^= language * 0x9e3779b1u;  // the same word of two languages is two entries
+    if (r.recent != nullptr) {
+        switch (recent_find(*r.recent, written)) {
+            case RecentAnswer::known: return ForeignAnswer::known;
+            case RecentAnswer::unknown: return ForeignAnswer::unknown;
+            case RecentAnswer::absent:
+            case RecentAnswer::waiting: break;
+        }
+    }
+    const ForeignAnswer answer = ask(r, language, word, as_written);
+    if (r.recent != nullptr)
+        recent_answer(recent_enter(*r.recent, written, 0), answer == ForeignAnswer::known);
+    return answer;
 }
 
-int languages_read_default_lists(Run& run, const LanguageState& state, Library* known) {
+bool languages_prefix_before_hyphen(const Scanner& s, std::uint8_t language, const char* word,
+                                    bool case_sensitive) {
+    if (language == unlisted_language) return false;
+    std::array<char, 64> small;
+    const std::size_t length = std::strlen(word);
+    if (length >= small.size()) return false;  // longer than any prefix
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        small[i] = static_cast<char>(case_sensitive ? c : tolower(s, c));
+    }
+    return derivations_is_prefix(s.languages.languages[language].derivations, small.data(),
+                                 length) == 1;
+}
+
+int languages_read_default_lists(Run& run, const LanguageState& state, LanguageLists& lists) {
     const DeclaredLanguage& d = state.languages[0];
+    lists.read = library_create(list_block_size);
+    if (lists.read == nullptr) {
+        say(Message::no_memory_for_list);
+        return Status::file_error;
+    }
     for (std::int32_t i = 0; i < d.list_count; ++i) {
         const char* name = d.lists[static_cast<std::size_t>(i)];
-        std::FILE* f = driver_open_through_spell(run, name, Opening::plain);
+        std::string found;
+        std::FILE* f = driver_open_through_spell(run, name, Opening::plain, &found);
         if (f == nullptr) continue;  // a list found nowhere is left out
         say(Message::opened, name);
         (void)driver_note_input(run, f);
-        const int read = library_read(known, f);
-        std::fclose(f);
-        if (read == 0)
+        if (take_list(lists, f, found) == 0)
             return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
         say(Message::closed);
     }

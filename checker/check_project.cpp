@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "document_root.h"
@@ -57,13 +58,27 @@ struct Gathering {
     std::size_t budget;
     const FileIdentity* wanted;
     bool reached;
-    // The words before the current place, in the file's own bytes: a ring whose oldest word
-    // stands at recent_first, so that a word costs no copy and no move of the others.
+    // The last stretches of prose before the current place that hold a letter, in the file's
+    // own bytes: a ring whose oldest stretch stands at recent_first. Each holds a word at
+    // least, so the words before a "(" lie in them; they are split into words only there.
     std::array<std::string_view, acronym_window> recent;
     std::size_t recent_first;
     std::size_t recent_count;
     bool failed;
+    // The packages and the inputs (as joined to their folders) looked for and found missing:
+    // a document names the same ones many times, and each is looked for once.
+    std::unordered_set<std::string> missing_packages;
+    std::unordered_set<std::string> missing_inputs;
 };
+
+// 1 when the package file is there (its identity in *id), 0 when it is not, also when it was
+// found missing before.
+int package_identity(Gathering& g, const std::string& path, FileIdentity* id) {
+    if (g.missing_packages.contains(path)) return 0;
+    if (files_identity(path.c_str(), id) == 1) return 1;
+    g.missing_packages.insert(path);
+    return 0;
+}
 
 bool read_whole(const std::string& path, std::string& bytes, std::size_t limit, bool regular) {
     std::FILE* f = regular ? files_open_regular(path.c_str()) : files_open_readable(path.c_str());
@@ -238,13 +253,40 @@ bool ends_with(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
-void note_word(Gathering& g, std::string_view word) {
+bool word_byte(unsigned char c) { return letter_byte(c) || c == '-' || c == '\''; }
+
+// A stretch of prose: one without a letter holds no word and is passed over.
+void note_prose(Gathering& g, std::string_view stretch) {
+    if (std::none_of(stretch.begin(), stretch.end(),
+                     [](char c) { return letter_byte(static_cast<unsigned char>(c)); }))
+        return;
     if (g.recent_count == acronym_window) {
-        g.recent[g.recent_first] = word;
+        g.recent[g.recent_first] = stretch;
         g.recent_first = (g.recent_first + 1) % acronym_window;
         return;
     }
-    g.recent[(g.recent_first + g.recent_count++) % acronym_window] = word;
+    g.recent[(g.recent_first + g.recent_count++) % acronym_window] = stretch;
+}
+
+// The last words of the stretches of prose (at most acronym_window), in the order of the text;
+// their number. A word begins with a letter and runs on over letters, '-' and '\''.
+std::size_t recent_words(const Gathering& g, std::array<std::string_view, acronym_window>& words) {
+    std::size_t n = 0;  // words[acronym_window - n] is the first found so far
+    for (std::size_t k = g.recent_count; k > 0 && n < acronym_window; --k) {
+        const std::string_view stretch = g.recent[(g.recent_first + k - 1) % acronym_window];
+        std::size_t end = stretch.size();
+        while (end > 0 && n < acronym_window) {
+            while (end > 0 && !word_byte(static_cast<unsigned char>(stretch[end - 1]))) --end;
+            std::size_t from = end;
+            while (from > 0 && word_byte(static_cast<unsigned char>(stretch[from - 1]))) --from;
+            std::size_t first = from;
+            while (first < end && !letter_byte(static_cast<unsigned char>(stretch[first]))) ++first;
+            if (first < end) words[acronym_window - ++n] = stretch.substr(first, end - first);
+            end = from;
+        }
+    }
+    std::copy(words.end() - static_cast<std::ptrdiff_t>(n), words.end(), words.begin());
+    return n;
 }
 
 // "(ACRONYM)" at the current "(": the acronym is known when the words before give its letters.
@@ -268,9 +310,8 @@ void acronym_here(Gathering& g, const Reader& r) {
     }
     if (capitals < 2 || project_is_acronym(matched) == 0) return;
     std::array<std::string_view, acronym_window> words;
-    for (std::size_t i = 0; i < g.recent_count; ++i)
-        words[i] = g.recent[(g.recent_first + i) % acronym_window];
-    if (project_acronym_words(words.data(), g.recent_count, matched) == 0) return;
+    const std::size_t count = recent_words(g, words);
+    if (project_acronym_words(words.data(), count, matched) == 0) return;
     enter_word(g, acronym);
     // Its plural (or, for one written with its "s", its singular) is known as well.
     if (acronym.back() == 's') {
@@ -374,8 +415,14 @@ void inclusion_command(Gathering& g, Reader& r, std::string_view name, const Pen
     }
     const std::string_view target = trimmed(inside(argument(r, 'm')));
     if (target.empty()) return;
-    const std::string found = find_input(folder, target, g.wanted != nullptr);
-    if (found.empty()) return;
+    // One gathering looks the same way every time (a search for the root: regular files only).
+    const std::string looked_for = document_join(folder, target);
+    if (g.missing_inputs.contains(looked_for)) return;
+    const std::string found = find_input(folder, target, true);
+    if (found.empty()) {
+        g.missing_inputs.insert(looked_for);
+        return;
+    }
     // An imported file finds its own inclusions in its folder; the others keep the folder of
     // the file that reads them, as the check does.
     const bool imported = name == "import" || name == "subimport";
@@ -394,7 +441,7 @@ void package_command(Gathering& g, Reader& r, std::string_view name) {
     each_name(list, [&](std::string_view package) {
         const std::string path =
             document_join(g.main_folder, std::string(package) + std::string(extension));
-        if (FileIdentity id; files_identity(path.c_str(), &id) == 1)
+        if (FileIdentity id; package_identity(g, path, &id) == 1)
             add_file(g, path, g.main_folder, FileRole::package);
     });
 }
@@ -497,16 +544,18 @@ std::size_t math_end(std::string_view text, std::size_t at) {
     return at;
 }
 
-// The bytes at which a word of the pre-pass ends: all but its letters, '-' and '\''.
-const MaskTables& word_ends() {
+// The bytes at which the reader stops: what begins a comment, a command, math or an acronym in
+// brackets. Everything between is prose, which matters only for its words.
+bool stop_byte(unsigned char c) { return c == '%' || c == '\\' || c == '$' || c == '('; }
+
+const MaskTables& stops() {
     static const MaskTables tables = [] {
-        ByteSet ends{};
-        for (int c = 0; c < 256; ++c) {
-            const auto b = static_cast<unsigned char>(c);
-            if (!letter_byte(b) && b != '-' && b != '\'') byteset_add(&ends, b);
-        }
+        ByteSet set{};
+        for (int c = 0; c < 256; ++c)
+            if (stop_byte(static_cast<unsigned char>(c)))
+                byteset_add(&set, static_cast<unsigned char>(c));
         MaskTables t;
-        masks_prepare(&t, &ends, 1);
+        masks_prepare(&t, &set, 1);
         return t;
     }();
     return tables;
@@ -516,35 +565,33 @@ const MaskTables& word_ends() {
 // and (for a text) the acronyms of its prose.
 void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
     Reader r{text, 0};
-    std::size_t word_from = std::string_view::npos;
     g.recent_first = g.recent_count = 0;
-    // The ends of the words marked first, so that a word is passed in one step; without memory
+    // The stops marked first, so that the prose between is passed in one step; without memory
     // for the marks, byte by byte.
-    std::vector<std::uint64_t> ends;
+    std::vector<std::uint64_t> marks;
     try {
-        ends.resize((text.size() + mask_block - 1) / mask_block);
-        masks_mark(word_ends(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                   ends.data(), ends.size());
+        marks.resize((text.size() + mask_block - 1) / mask_block);
+        masks_mark(stops(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                   marks.data(), marks.size());
     } catch (const std::bad_alloc&) {
-        ends.clear();
+        marks.clear();
     }
-    const auto end_word = [&](std::size_t at) {
-        if (word_from != std::string_view::npos && file.role == FileRole::text)
-            note_word(g, text.substr(word_from, at - word_from));
-        word_from = std::string_view::npos;
+    const auto next_stop = [&](std::size_t from) {
+        if (!marks.empty()) return masks_next(marks.data(), from, text.size());
+        while (from < text.size() && !stop_byte(static_cast<unsigned char>(text[from]))) ++from;
+        return from;
     };
     while (r.at < text.size()) {
-        const auto c = static_cast<unsigned char>(text[r.at]);
-        if (letter_byte(c) || (word_from != std::string_view::npos && (c == '-' || c == '\''))) {
-            if (word_from == std::string_view::npos) word_from = r.at;
-            r.at = ends.empty() ? r.at + 1 : masks_next(ends.data(), r.at + 1, text.size());
-            continue;
-        }
-        end_word(r.at);
-        switch (c) {
+        const std::size_t stop = next_stop(r.at);
+        if (file.role == FileRole::text && stop > r.at)
+            note_prose(g, text.substr(r.at, stop - r.at));
+        r.at = stop;
+        if (r.at >= text.size()) break;
+        switch (text[r.at]) {
             case '%': {
                 const std::size_t from = r.at;
-                while (r.at < text.size() && text[r.at] != '\n') ++r.at;
+                const std::size_t end = text.find('\n', r.at);
+                r.at = end == std::string_view::npos ? text.size() : end;
                 comment_line(g, text.substr(from, r.at - from));
                 break;
             }
@@ -561,7 +608,7 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
                     const char symbol = text[r.at++];
                     // \( and \[ open math, passed over up to their closer.
                     if (symbol == '(' || symbol == '[') {
-                        const std::string closer = symbol == '(' ? "\\)" : "\\]";
+                        const std::string_view closer = symbol == '(' ? "\\)" : "\\]";
                         const std::size_t found = text.find(closer, r.at);
                         r.at = found == std::string_view::npos ? text.size() : found + 2;
                     }
@@ -575,16 +622,12 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
                 r.at += display ? 2 : 1;
                 break;
             }
-            case '(':
+            default:  // '('
                 if (file.role == FileRole::text && g.settings->document_words) acronym_here(g, r);
                 ++r.at;
                 break;
-            case '{':
-            case '}': ++r.at; break;
-            default: ++r.at; break;
         }
     }
-    end_word(text.size());
 }
 
 void read_bibliographies(Gathering& g) {
@@ -642,8 +685,10 @@ std::string document_join(std::string_view folder, std::string_view name) {
     return out;
 }
 
+// Only a regular file is followed: an input that is a FIFO would make the check wait for a
+// writer, or take bytes that the writer meant for TeX.
 std::string document_find_input(std::string_view folder, std::string_view name) {
-    return find_input(folder, name, false);
+    return find_input(folder, name, true);
 }
 
 std::string document_root_of(const char* text_name, const std::string& project_root,

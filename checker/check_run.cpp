@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "check_cache.h"
 #include "check_languages.h"
@@ -124,6 +125,8 @@ struct Inclusions {
     std::array<IncludedFile, most_nested> stack;
     std::size_t depth;
     std::vector<FileIdentity> seen;
+    // The inputs (as joined to their folders) found missing: each is looked for once.
+    std::unordered_set<std::string> missing;
 };
 
 // What one check run keeps while it reads the text: the word lists it asks and fills, where
@@ -234,7 +237,7 @@ void guess_file(CheckRun& c, Scanner& s, const char* path) {
 // definitions; false when it cannot be had (the inclusion is passed over).
 bool open_inclusion(CheckRun& c, Inclusions& in, const std::string& path, std::string folder) {
     IncludedFile& f = in.stack[in.depth];
-    f.text.reset(files_open_readable(path.c_str()));
+    f.text.reset(files_open_regular(path.c_str()));
     if (f.text == nullptr) return false;
     FileOwner info(
         driver_open_through_spell(*in.run, in.run->info_name.c_str(), Opening::readable));
@@ -283,8 +286,15 @@ bool follow_inclusion(CheckRun& c) {
     std::string folder = here;
     if (r->kind == InclusionKind::import) folder = document_join(in.main_folder, r->folder.data());
     if (r->kind == InclusionKind::subimport) folder = document_join(here, r->folder.data());
-    const std::string path = r->cut ? std::string() : document_find_input(folder, r->file.data());
+    const std::string looked_for = r->cut ? std::string() : document_join(folder, r->file.data());
+    const std::string path = r->cut || in.missing.contains(looked_for)
+                                 ? std::string()
+                                 : document_find_input(folder, r->file.data());
     if (path.empty()) {
+        try {
+            if (!r->cut) in.missing.insert(looked_for);
+        } catch (const std::bad_alloc&) {  // it is looked for again, then
+        }
         if (r->kind != InclusionKind::if_exists) {
             report_line(*c.lines, c.report_to, r->line, r->column,
                         message_text(Message::input_not_found), r->file.data());
@@ -331,6 +341,8 @@ bool check_foreign_word(CheckRun& c, char* word, int& new_sentence) {
     std::array<char, sizeof(Scanner::wortbuffer)> as_written;
     std::strcpy(as_written.data(), word);
     if (!options.case_sensitive) lowercase(s, word);
+    if (s.languages.before_hyphen && languages_prefix_before_hyphen(s, language, word, true))
+        return true;
     switch (languages_ask(*c.languages, language, word, as_written.data())) {
         case ForeignAnswer::known: return true;
         case ForeignAnswer::failed: c.failed = true; return false;
@@ -386,6 +398,11 @@ bool check_words(CheckRun& c) {
                 }
             }
         }
+        // A listed prefix before a hyphen and a letter (pre-rain) is known here alone: the
+        // table of recent words keeps no answer for it.
+        if (s.languages.before_hyphen &&
+            languages_prefix_before_hyphen(s, 0, word, options.case_sensitive))
+            continue;
         // The table is asked with the word as written: a word met before is not lower-cased
         // again.
         const LibraryKey written = library_key(word, word_length(s));
@@ -433,15 +450,15 @@ bool check_words(CheckRun& c) {
 // -s: the index of the run's words (those of an image entered into a list of their own) and
 // of the stems of the dictionary (-d), and the notation that the text writes its accented
 // letters in, read from its first 4 MiB; null when memory ran out.
-Suggester* start_suggestions(const Run& run, const Library* main_list,
+Suggester* start_suggestions(const Run& run, const Library* main_list, const ListImage* image,
                              const HunspellDictionary* dictionary, Report& lines) {
     ListOwner from_image;
     ListOwner stems;
     std::array<SuggestSource, 2> sources{};
     std::size_t n = 0;
-    if (run.image != nullptr) {
+    if (image != nullptr) {
         from_image.reset(library_create(list_block_size));
-        if (from_image == nullptr || library_image_enter(run.image.get(), from_image.get()) == 0)
+        if (from_image == nullptr || library_image_enter(image, from_image.get()) == 0)
             return nullptr;
         sources[n++] = {from_image.get(), nullptr, 0};
     } else {
@@ -486,16 +503,27 @@ std::string shown_path(std::string path) {
     return path;
 }
 
-// A word list of the project file or the info file, found as word lists are found and read
-// into the main word list; 0, or the exit status of a list that does not open or cannot be read.
-int read_list_into(const Run& run, const char* name, Library* known) {
-    FileOwner list(driver_open_through_spell(run, name, Opening::readable));
+// A word list of the project file or the info file, found as word lists are found, joins the
+// main word list: through the image beside it, when one was made from the list exactly as it
+// is now (kept in `kept`, the run's only list, when `keep` allows), else read. 0, or the exit
+// status of a list that does not open or cannot be read.
+int read_list_into(const Run& run, const char* name, Library* known, ImageOwner& kept, bool keep) {
+    std::string found;
+    FileOwner list(driver_open_through_spell(run, name, Opening::readable, &found));
     if (list == nullptr) {
         say(Message::word_list_missing, name);
         return Status::file_error;
     }
     say(Message::opened, name);
-    if (library_read(known, list.get()) == 0) {
+    int read = 0;
+    if (ListImage* image = driver_image_made_from(found, list.get()); image != nullptr) {
+        list.reset();
+        read = driver_join_image(kept, image, known, keep);
+    } else {
+        // The words of an image taken before go in first: the order of entry is kept.
+        read = driver_enter_kept(kept, known) == 1 && library_read(known, list.get()) == 1 ? 1 : 0;
+    }
+    if (read == 0) {
         say(Message::word_list_unreadable, name);
         return Status::list_error;
     }
@@ -503,13 +531,14 @@ int read_list_into(const Run& run, const char* name, Library* known) {
     return 0;
 }
 
-// The word lists that the info file names, read into the main word list when the command line
+// The word lists that the info file names, joining the main word list when the command line
 // names none; 0, or the exit status of a list that does not open or cannot be read.
-int read_info_file_lists(const Run& run, bool lists_given, const Scanner& s, Library* known) {
+int read_info_file_lists(const Run& run, bool lists_given, const Scanner& s, Library* known,
+                         ImageOwner& kept, bool keep) {
     if (!s.latex.on || s.latex.word_list_count == 0 || lists_given) return 0;
     for (std::int32_t i = 0; i < s.latex.word_list_count; ++i) {
         const int status =
-            read_list_into(run, s.latex.word_lists[static_cast<std::size_t>(i)], known);
+            read_list_into(run, s.latex.word_lists[static_cast<std::size_t>(i)], known, kept, keep);
         if (status != 0) return status;
     }
     return 0;
@@ -576,6 +605,10 @@ int check_text(const Options& options, Run& run, Report& lines) {
         dictionary != nullptr ? hunspell_report_stream(dictionary, report) : report;
     ListOwner known(run.main_list);
     run.main_list = nullptr;
+    // The image of the project file's or the info file's first word list, asked where it lies
+    // as the run's only list; -h needs the list itself.
+    ImageOwner own_image;
+    const bool keep_image = !options.library_statistics;
     std::unique_ptr<Scanner, ScannerRelease> scanner(scanner_create());
     const int set_up =
         scanner != nullptr && parser_init(*scanner, info.get(), text.get(), report_to);
@@ -623,7 +656,8 @@ int check_text(const Options& options, Run& run, Report& lines) {
         }
         if (read == ProjectStatus::ok && !lists_read && !project.word_lists.empty()) {
             for (const ProjectValue& list : project.word_lists) {
-                if (const int status = read_list_into(run, list.text.c_str(), known.get());
+                if (const int status =
+                        read_list_into(run, list.text.c_str(), known.get(), own_image, keep_image);
                     status != 0)
                     return status;
             }
@@ -639,9 +673,11 @@ int check_text(const Options& options, Run& run, Report& lines) {
         if (read == ProjectStatus::ok && project.root.line > 0)
             run.project_root = project.root.text;
     }
-    if (const int status = read_info_file_lists(run, lists_read, *scanner, known.get());
+    if (const int status =
+            read_info_file_lists(run, lists_read, *scanner, known.get(), own_image, keep_image);
         status != 0)
         return status;
+    const ListImage* const asked_image = run.image != nullptr ? run.image.get() : own_image.get();
     const char* own_dictionary = !project_dictionary.empty() ? project_dictionary.c_str()
                                  : scanner->latex.on         ? scanner->latex.dictionary
                                                              : nullptr;
@@ -661,24 +697,24 @@ int check_text(const Options& options, Run& run, Report& lines) {
     // The language server reads the words as they were looked up.
     const bool readable = languages.readable && !options.looked_up_forms;
     report_readable(lines, readable);
-    // The info file's lists of the default language are asked after the main word list (or
-    // the image, which stays the run's).
-    ListOwner info_lists;
-    if (languages.languages[0].list_count > 0) {
-        info_lists.reset(library_create(list_block_size));
-        if (info_lists == nullptr) {
-            say(Message::no_memory_for_list);
-            return Status::file_error;
-        }
-        if (const int status = languages_read_default_lists(run, languages, info_lists.get());
-            status != Status::success)
-            return status;
-    }
     RunLanguages other_languages;
     other_languages.run = &run;
     other_languages.state = &languages;
-    const LanguageLookup further{.compounds = languages.languages[0].compounds,
-                                 .readable = languages.readable};
+    // The info file's lists of the default language are asked after the main word list (or
+    // the image, which stays the run's).
+    const LanguageLists* info_lists = nullptr;
+    if (languages.languages[0].list_count > 0) {
+        if (const int status =
+                languages_read_default_lists(run, languages, other_languages.lists[0]);
+            status != Status::success)
+            return status;
+        info_lists = &other_languages.lists[0];
+    }
+    const Derivations& derivations = languages.languages[0].derivations;
+    const LanguageLookup further{
+        .compounds = languages.languages[0].compounds,
+        .readable = languages.readable,
+        .derivations = derivations_named(derivations) == 1 ? &derivations : nullptr};
 
     ListOwner found_not;
     std::unique_ptr<CheckRun, CheckRunRelease> check(check_run_create());
@@ -727,7 +763,7 @@ int check_text(const Options& options, Run& run, Report& lines) {
     }
     std::unique_ptr<Suggester, SuggesterDelete> suggester;
     if (options.suggesting) {
-        suggester.reset(start_suggestions(run, known.get(), dictionary, lines));
+        suggester.reset(start_suggestions(run, known.get(), asked_image, dictionary, lines));
         if (suggester == nullptr)
             say(Message::no_memory_for_suggestions);
     }
@@ -736,7 +772,7 @@ int check_text(const Options& options, Run& run, Report& lines) {
     // Field by field: the record is too large for a copy on the stack.
     check->options = &options;
     check->scanner = scanner.get();
-    check->list = {known.get(), run.image.get(), vocabulary.v.words, info_lists.get()};
+    check->list = {known.get(), asked_image, vocabulary.v.words, info_lists};
     check->inclusions = inclusions.has_value() ? &*inclusions : nullptr;
     check->dictionary = dictionary;
     check->found_not = found_not.get();
@@ -744,7 +780,9 @@ int check_text(const Options& options, Run& run, Report& lines) {
     check->report_to = report_to;
     check->lines = &lines;
     check->languages = &other_languages;
-    check->further = further.compounds > 0 || further.readable ? &further : nullptr;
+    check->further = further.compounds > 0 || further.readable || further.derivations != nullptr
+                         ? &further
+                         : nullptr;
     guess_file(*check, *scanner, run.text_name);
     const bool collected = !check->failed && check_words(*check);
     if (check->failed) {

@@ -41,12 +41,24 @@ int driver_fail(Run& run, Message message, const char* name, int status) {
     return status;
 }
 
-int driver_enter_image(Run& run) {
-    if (!run.image) return 1;
-    const int entered = library_image_enter(run.image.get(), run.main_list);
-    run.image.reset();
+int driver_enter_kept(ImageOwner& kept, Library* list) {
+    if (!kept) return 1;
+    const int entered = library_image_enter(kept.get(), list);
+    kept.reset();
     return entered;
 }
+
+int driver_join_image(ImageOwner& kept, ListImage* opened, Library* list, bool keep) {
+    ImageOwner image(opened);
+    if (keep && !kept && list->node_count == 0) {
+        kept = std::move(image);
+        return 1;
+    }
+    if (driver_enter_kept(kept, list) == 0) return 0;
+    return library_image_enter(image.get(), list);
+}
+
+int driver_enter_image(Run& run) { return driver_enter_kept(run.image, run.main_list); }
 
 std::string driver_image_beside(const std::string& list) {
     const std::size_t base = list.find_last_of('/') + 1;  // 0 without a directory
@@ -62,21 +74,14 @@ namespace {
 // far stays where it lies; any other joins the main word list. 0, or the exit status of a
 // failure.
 int take_image(Run& run, ListImage* opened, const char* name, bool keep) {
-    std::unique_ptr<ListImage, ImageRelease> image(opened);
-    if (keep && !run.image && run.main_list->node_count == 0) {
-        run.image = std::move(image);
-        return Status::success;
-    }
-    if (driver_enter_image(run) == 0 || library_image_enter(image.get(), run.main_list) == 0) {
+    if (driver_join_image(run.image, opened, run.main_list, keep) == 0)
         return driver_fail(run, Message::word_list_unreadable, name, Status::list_error);
-    }
     return Status::success;
 }
 
-// The image beside the open word list file, when it was made from the list exactly as it is
-// now; null otherwise, and then nothing has changed. A damaged image, or one of another
-// version, is passed over in silence: the list is read instead.
-ListImage* image_beside(const std::string& found) {
+}  // namespace
+
+ListImage* driver_image_made_from(const std::string& found, std::FILE* list) {
     const std::string name = driver_image_beside(found);
     if (name.empty()) return nullptr;
     // Only a regular file: the image beside a list is looked for on every run, and nothing
@@ -86,10 +91,11 @@ ListImage* image_beside(const std::string& found) {
     ListImage* image = nullptr;
     const ImageOpening opening = library_image_open(f, &image);
     std::fclose(f);
-    return opening == ImageOpening::image ? image : nullptr;
+    if (opening != ImageOpening::image) return nullptr;
+    if (library_image_made_from(image, list) == 1) return image;
+    library_image_release(image);
+    return nullptr;
 }
-
-}  // namespace
 
 int driver_read_word_list(Run& run, const char* name, ListReading reading) {
     std::string found;
@@ -125,16 +131,13 @@ int driver_read_word_list(Run& run, const char* name, ListReading reading) {
         }
     }
     if (reading.beside) {
-        if (ListImage* image = image_beside(found); image != nullptr) {
-            if (library_image_made_from(image, f) == 1) {
-                std::fclose(f);
-                if (const int status = take_image(run, image, name, reading.keep_image);
-                    status != Status::success)
-                    return status;
-                say(Message::closed);
-                return Status::success;
-            }
-            library_image_release(image);
+        if (ListImage* image = driver_image_made_from(found, f); image != nullptr) {
+            std::fclose(f);
+            if (const int status = take_image(run, image, name, reading.keep_image);
+                status != Status::success)
+                return status;
+            say(Message::closed);
+            return Status::success;
         }
     }
     // The words of an image named before go in first: the order of entry is kept.

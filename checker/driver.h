@@ -55,6 +55,7 @@ inline constexpr Options default_options{
 struct ImageRelease {
     void operator()(ListImage* image) const { library_image_release(image); }
 };
+using ImageOwner = std::unique_ptr<ListImage, ImageRelease>;
 
 // What a run works on.
 struct Run {
@@ -73,7 +74,7 @@ struct Run {
     const char* dictionary{};  // -d: the hunspell dictionary, or null; may be left out too
     // With -u, a list image that is the run's only word list: it is asked where it lies, and
     // the main word list stays empty. Null otherwise; may be left out too.
-    std::unique_ptr<ListImage, ImageRelease> image{};
+    ImageOwner image{};
     // The root document that a project file names (a path), or empty; may be left out too.
     std::string project_root{};
     bool info_given{};  // -i named the info file; may be left out too
@@ -142,8 +143,20 @@ int driver_read_word_list(Run& run, const char* name, ListReading reading);
 // own name.
 std::string driver_image_beside(const std::string& list);
 
-// Enters the words of the run's image, if it has one, into the main word list and releases
-// the image; 0 when memory ran out.
+// The image beside the open word list file (`found`, the name it opened under) when it was
+// made from the list exactly as the list is now; null otherwise, and then nothing has changed.
+// A damaged image, or one of another version, is passed over in silence.
+ListImage* driver_image_made_from(const std::string& found, std::FILE* list);
+
+// An image that stands for a word list joins the lists taken before it: it is kept where it
+// lies in `kept` when `keep` allows and it is the first (nothing kept, `list` without words);
+// otherwise the words of the image kept before, then its own, are entered into `list`, in the
+// order of entry. 1, or 0 when memory ran out; the image is released or kept either way.
+int driver_join_image(ImageOwner& kept, ListImage* image, Library* list, bool keep);
+// Enters the words of the kept image, if there is one, into the list and releases the image;
+// 0 when memory ran out.
+int driver_enter_kept(ImageOwner& kept, Library* list);
+// The same for the run's image and its main word list.
 int driver_enter_image(Run& run);
 
 // Writes the libhist report on the shape of the list's tree; a file that does not open is

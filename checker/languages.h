@@ -1,9 +1,9 @@
 // The languages layer of the scanner: the info file keywords of languages and letters
-// (default_language, language, language_list, language_dictionary, compounds, readable_words,
-// combining_accents, typographic_apostrophe, babel_shorthand, guess_language), its state
-// record, and the hooks through which the core modes tell it of babel's and polyglossia's
-// language switches and of letters written as editors write them. With none of its keywords,
-// `on` stays false and the core calls none of its code.
+// (default_language, language, language_list, language_dictionary, compounds, the derivation
+// keywords, readable_words, combining_accents, typographic_apostrophe, babel_shorthand,
+// guess_language), its state record, and the hooks through which the core modes tell it of
+// babel's and polyglossia's language switches and of letters written as editors write them.
+// With none of its keywords, `on` stays false and the core calls none of its code.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "derivations.h"
 #include "guess_languages.h"
 #include "parse.h"
 
@@ -33,6 +34,7 @@ struct DeclaredLanguage {
     std::int32_t list_count;
     const char* dictionary;  // hunspell, or null
     std::int32_t compounds;  // the least letters of a compound's parts, or 0 for none
+    Derivations derivations;
 };
 
 // A language switched on by a group, an environment or \selectlanguage, and the depth of the
@@ -81,6 +83,7 @@ struct LanguageState {
     // While the text is read.
     std::uint8_t current;  // the language in force
     std::uint8_t word;     // the language of the word handed out: in force when it began
+    bool before_hyphen;    // it ends at a hyphen before a letter, and its language has prefixes
     std::uint8_t main;     // the document's main language
     bool babel_german;     // the document loads babel with a language of the German set
     std::int32_t depth;    // that of the top entry, or 0 when there is none
@@ -108,6 +111,9 @@ enum class LanguageKeyword {
     language_list,
     language_dictionary,
     compounds,
+    derivation_prefix,
+    derivation_suffix,
+    derivation_letters,
     readable_words,
     combining_accents,
     typographic_apostrophe,
@@ -144,6 +150,9 @@ void language_restore(Scanner& s);
 // typographic apostrophe between two letters, or a letter of a script that no word list holds
 // (the word is then not checked); true with the step when it was taken.
 bool language_active(Scanner& s, unsigned char active, Step* step);
+// A word that ends at a hyphen, the hyphen the current token: before_hyphen is set when a
+// letter follows and the word's language names prefixes (pre-rain).
+void language_note_hyphen(Scanner& s);
 // A file that the text includes begins in the language in force where it is included.
 void language_continue(Scanner& to, const Scanner& from);
 // Whether the unknown parameter of an active character gets its report line.

@@ -1,7 +1,7 @@
 // The marks of byte sets, 64 bytes at a time: Highway compiles the pass once for each
 // instruction set it knows, and the first call picks the best one that the processor has.
-// Each byte is looked up in its set's 16 by 16 bit table with two byte shuffles: its low four
-// bits choose the row, its high four bits the bit in it. Only Highway's headers are used: its
+// Each byte is looked up in its set's 16 by 16 bit table with byte shuffles: its low four bits
+// choose the row, its high four bits the bit in it. Only Highway's headers are used: its
 // library measures a timer when it is loaded, which costs every run milliseconds, so the
 // choice is made here, from the processor's own feature flags.
 #define HWY_IS_DEBUG_BUILD 0  // no assertions of Highway's own, which live in its library
@@ -56,36 +56,61 @@ void Mark(const MaskTables& t, const unsigned char* bytes, std::size_t size, std
     mark_plain(t, bytes, size, out, stride);
 }
 #else
+alignas(16) constexpr std::uint8_t bit_of_high[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                      1, 2, 4, 8, 16, 32, 64, 128};
+
+// Whether each byte of v is in the set of the two rows: a byte below 0x80 finds its row in
+// `below`, one from 0x80 on in `above` (the other look-up gives 0 for it, as an index with
+// its top bit set does), and its high four bits choose the bit of the row.
+template <class D, class V>
+HWY_INLINE auto marked_in(D d, V v, V below, V above) {
+    const auto index = hn::And(v, hn::Set(d, std::uint8_t{0x8f}));
+    const auto row =
+        hn::Or(hn::TableLookupBytesOr0(below, index),
+               hn::TableLookupBytesOr0(above, hn::Xor(index, hn::Set(d, std::uint8_t{0x80}))));
+    const auto bit = hn::TableLookupBytes(hn::LoadDup128(d, bit_of_high), hn::ShiftRight<4>(v));
+    return hn::TestBit(row, bit);
+}
+
+// The bits of lane i are bit i % 8 of byte i / 8: the bytes in the order of a little-endian
+// word.
+HWY_INLINE std::uint64_t word_of(const std::uint8_t* bits) {
+    std::uint64_t word;
+    std::memcpy(&word, bits, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
 // One block of 64 bytes, all readable.
 HWY_INLINE void mark_block(const MaskTables& t, const unsigned char* bytes, std::uint64_t* out,
                            std::size_t stride) {
     const hn::CappedTag<std::uint8_t, mask_block> d;
     const std::size_t lanes = hn::Lanes(d);
-    alignas(16) static constexpr std::uint8_t bit_of_high[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                                                 1, 2, 4, 8, 16, 32, 64, 128};
-    const auto bit_table = hn::LoadDup128(d, bit_of_high);
-    const auto low_bits = hn::Set(d, std::uint8_t{0x0f});
-    const auto top = hn::Set(d, std::uint8_t{0x80});
     std::uint8_t bits[mask_most_sets][mask_block / 8] = {};
     for (std::size_t at = 0; at < mask_block; at += lanes) {
         const auto v = hn::LoadU(d, bytes + at);
-        const auto row = hn::And(v, low_bits);
-        const auto bit = hn::TableLookupBytes(bit_table, hn::ShiftRight<4>(v));
-        const auto above = hn::TestBit(v, top);
         for (int s = 0; s < t.sets; ++s) {
-            const auto in_below = hn::TableLookupBytes(hn::LoadDup128(d, t.below[s]), row);
-            const auto in_above = hn::TableLookupBytes(hn::LoadDup128(d, t.above[s]), row);
-            const auto marked = hn::TestBit(hn::IfThenElse(above, in_above, in_below), bit);
+            const auto marked =
+                marked_in(d, v, hn::LoadDup128(d, t.below[s]), hn::LoadDup128(d, t.above[s]));
             hn::StoreMaskBits(d, marked, bits[s] + at / 8);
         }
     }
-    for (int s = 0; s < t.sets; ++s) {
-        // The bits of lane i are bit i % 8 of byte i / 8: the bytes in the order of a
-        // little-endian word.
-        std::uint64_t word;
-        std::memcpy(&word, bits[s], sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        out[static_cast<std::size_t>(s) * stride] = word;
+    for (int s = 0; s < t.sets; ++s) out[static_cast<std::size_t>(s) * stride] = word_of(bits[s]);
+}
+
+// Blocks of a single set, whose rows stay in registers from block to block.
+HWY_INLINE void mark_one_set(const MaskTables& t, const unsigned char* bytes, std::size_t blocks,
+                             std::uint64_t* out) {
+    const hn::CappedTag<std::uint8_t, mask_block> d;
+    const std::size_t lanes = hn::Lanes(d);
+    const auto below = hn::LoadDup128(d, t.below[0]);
+    const auto above = hn::LoadDup128(d, t.above[0]);
+    for (std::size_t b = 0; b < blocks; ++b, bytes += mask_block) {
+        std::uint8_t bits[mask_block / 8];
+        for (std::size_t at = 0; at < mask_block; at += lanes)
+            hn::StoreMaskBits(d, marked_in(d, hn::LoadU(d, bytes + at), below, above),
+                              bits + at / 8);
+        out[b] = word_of(bits);
     }
 }
 
@@ -93,6 +118,11 @@ void Mark(const MaskTables& t, const unsigned char* bytes, std::size_t size, std
           std::size_t stride) {
     const auto sets = static_cast<std::size_t>(t.sets);
     std::size_t at = 0;
+    if (sets == 1) {
+        mark_one_set(t, bytes, size / mask_block, out);
+        at = size - size % mask_block;
+        out += at / mask_block;
+    }
     for (; size - at >= mask_block; at += mask_block, ++out) mark_block(t, bytes + at, out, stride);
     if (at == size) return;
     // The last bytes through a copy, so that nothing beyond them is read; their bits beyond

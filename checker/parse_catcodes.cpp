@@ -18,61 +18,34 @@ constexpr std::array<unsigned char, 256> ascii_lower() {
     return t;
 }
 
-// Each stop byte sixteen times over, when they are few.
-void make_each(StopBytes& stops) {
-    stops.count = 0;
-    for (std::size_t c = 0; c < 256; ++c) {
-        if (!stops.member[c]) continue;
-        if (stops.count == StopBytes::most) {
-            stops.count = 0;
-            return;
-        }
-        stops.each[stops.count++].byte.fill(static_cast<unsigned char>(c));
-    }
-}
-
 }  // namespace
 
-void make_letter_ranges(Scanner& s) {
-    const auto plain = [&s](std::size_t c) {
-        // A newline and a Ctrl-Z are read for what they do, whatever their category.
-        return c != 0 && c != newline && c != ctrl_z && s.catcodes[c].catcode == Catcode::letter &&
-               s.catcodes[c].character == c;
+void make_mark_sets(Scanner& s) {
+    std::array<ByteSet, mark_sets> sets{};
+    const auto add = [&sets](MarkSet set, std::size_t c) {
+        byteset_add(&sets[static_cast<std::size_t>(set)], static_cast<unsigned char>(c));
     };
-    s.letter_ranges = LetterRanges{};
-    for (std::size_t c = 0; c < 256 && s.letter_ranges.count < LetterRanges::most;) {
-        if (!plain(c)) {
-            ++c;
-            continue;
-        }
-        std::size_t last = c;
-        while (last + 1 < 256 && plain(last + 1)) ++last;
-        s.letter_ranges.low[s.letter_ranges.count] = static_cast<unsigned char>(c);
-        s.letter_ranges.span[s.letter_ranges.count] = static_cast<unsigned char>(last - c);
-        s.letter_ranges.low16[s.letter_ranges.count].byte.fill(static_cast<unsigned char>(c));
-        s.letter_ranges.span16[s.letter_ranges.count].byte.fill(
-            static_cast<unsigned char>(last - c));
-        ++s.letter_ranges.count;
-        c = last + 1;
-    }
-}
-
-void make_stop_bytes(Scanner& s) {
     for (std::size_t c = 0; c < 256; ++c) {
         const CatcodeEntry& entry = s.catcodes[c];
         const bool read_for_itself =
             c == newline || c == ctrl_z || entry.catcode == Catcode::end_of_file;
-        s.comment_stops.member[c] = read_for_itself || entry.catcode == Catcode::endofline;
-        s.escape_stops.member[c] = read_for_itself || entry.catcode == Catcode::escape;
-        s.group_stops.member[c] = read_for_itself || !counts_for_nothing(entry.catcode);
-        s.bracket_stops.member[c] = s.group_stops.member[c] || entry.character == ']';
-        s.group_look_passes[c] = entry.catcode != Catcode::space &&
-                                 counts_for_nothing(entry.catcode) && entry.character != ']' &&
-                                 entry.character != '=' && !s.punctuation_members[entry.character];
+        const bool plain_letter = c != 0 && c != newline && c != ctrl_z &&
+                                  entry.catcode == Catcode::letter && entry.character == c;
+        const bool group_counts = read_for_itself || !counts_for_nothing(entry.catcode);
+        if (!plain_letter) add(MarkSet::letter_end, c);
+        if (read_for_itself || entry.catcode == Catcode::endofline) add(MarkSet::comment_end, c);
+        if (read_for_itself || entry.catcode == Catcode::escape) add(MarkSet::escape, c);
+        if (group_counts) add(MarkSet::group, c);
+        if (group_counts || entry.character == ']') add(MarkSet::bracket, c);
+        // Of a category that counts for nothing there, and no "]", "=" or punctuation mark.
+        if (!(entry.catcode != Catcode::space && counts_for_nothing(entry.catcode) &&
+              entry.character != ']' && entry.character != '=' &&
+              !s.punctuation_members[entry.character]))
+            add(MarkSet::group_look, c);
+        if (read_for_itself || !passes_in_math(entry.catcode)) add(MarkSet::math, c);
     }
-    for (StopBytes* stops : {&s.comment_stops, &s.escape_stops, &s.group_stops, &s.bracket_stops}) {
-        make_each(*stops);
-    }
+    for (std::size_t k = 0; k < mark_sets; ++k) masks_prepare(&s.marks.tables[k], &sets[k], 1);
+    forget_marks(s);
 }
 
 bool control_characters_reach_words(const Scanner& s) {

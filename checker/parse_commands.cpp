@@ -1,6 +1,9 @@
 // What follows an escape character (control symbols, command names, the arguments of "begin"
 // and "end", skipped environments) and the expansions of active characters and of the
 // escape character.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "messages.h"
@@ -44,15 +47,35 @@ CommandClass classify(const Scanner& s, const char* name, const LibraryKey& key)
     return c;
 }
 
+// Whether the first `length` bytes (at most known_name) of the two names are the same, eight
+// bytes at a time: both have room for known_name bytes, whatever lies behind the name.
+bool same_name(const char* a, const char* b, std::size_t length) {
+    static_assert(known_name % 8 == 0);
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < known_name; i += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        const std::size_t kept = length > i ? std::min<std::size_t>(length - i, 8) : 0;
+        // The bits of the bytes of the name: its first `kept` bytes in memory order.
+        std::uint64_t mask = ~std::uint64_t{0};
+        if (kept < 8) {
+            mask = std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * kept)) - 1
+                                                              : ~(~std::uint64_t{0} >> (8 * kept));
+        }
+        differ |= (x ^ y) & mask;
+    }
+    return differ == 0;
+}
+
 // What the lists make of a control word, from the table of the words met when it is there.
 CommandClass known_command(Scanner& s, const char* name, std::size_t length) {
     const LibraryKey key = library_key(name, length);
     if (length > known_name) return classify(s, name, key);
     KnownCommand& k = s.known_commands[key.hash & known_mask];
-    if (k.filled && k.hash == key.hash && k.length == length &&
-        std::memcmp(k.name, name, length) == 0) {
+    if (k.filled && k.hash == key.hash && k.length == length && same_name(k.name, name, length))
         return k.answer;
-    }
     k = {.hash = key.hash,
          .length = static_cast<unsigned char>(length),
          .filled = true,
@@ -227,7 +250,7 @@ Step unclosed_environment_at_end(Scanner& s) {
 
 // Nothing is checked and nothing folded up to the matching end command.
 Step run_skipped_env_mode(Scanner& s) {
-    consume_to(s, Catcode::escape, s.escape_stops);
+    consume_to(s, Catcode::escape, MarkSet::escape);
     if (current_is(s, Catcode::end_of_file)) return unclosed_environment_at_end(s);
     // A character that breaks the match is looked at again: an escape starts the next attempt.
     for (const char letter : {'e', 'n', 'd'}) {

@@ -442,8 +442,7 @@ int parser_init(Scanner& s, std::FILE* info, std::FILE* text, std::FILE* report)
     }
 
     prepare_commands(s);
-    make_letter_ranges(s);
-    make_stop_bytes(s);
+    make_mark_sets(s);
     s.words_may_hold_nul = control_characters_reach_words(s);
     consume(s);
     reset_stack(s);

@@ -11,10 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "scanner.h"
 
 namespace spelvane {
@@ -37,6 +33,42 @@ inline constexpr unsigned char newline = '\n';
 
 // Reads the next block of the text; false at its end or at a read error.
 bool refill(Scanner& s);
+// The marks of the buffer no longer hold: its bytes have moved, or the text has ended.
+void forget_marks(Scanner& s);
+// The first stage's marks, made whenever the category table is complete; forgets the marks.
+void make_mark_sets(Scanner& s);
+// The marks of the set from `from` on, a window of them; `from` lies before text_end.
+std::size_t mark_from(Scanner& s, std::size_t set, std::size_t from);
+
+// The position of the first byte of the set at or after `from` in the reader's buffer, or
+// text_end when there is none: the bytes before it are all outside the set.
+inline std::size_t next_marked(Scanner& s, MarkSet set, std::size_t from) {
+    const auto k = static_cast<std::size_t>(set);
+    const std::uint64_t* const row = s.marks.words[k].data();
+    const std::size_t high = s.marks.high[k];
+    if (from >= s.marks.low[k] && from < high) {
+        // The 64 marks from `from` on, taken from the two words that hold them in one step:
+        // a mark of the second word may lie beyond the window, where it counts for nothing.
+        const std::size_t shift = from % mask_block;
+        const std::uint64_t* const words = row + from / mask_block;
+        const std::uint64_t ahead = (words[0] >> shift) | ((words[1] << 1) << (63 - shift));
+        if (ahead != 0) {
+            const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+            if (at < high) return at;
+        } else if (from + mask_block < high) {
+            const std::size_t at = masks_next(row, from + mask_block, high);
+            if (at < high) return at;
+        }
+        from = high;
+    }
+    for (;;) {
+        if (from >= s.text_end) return s.text_end;
+        const std::size_t end = mark_from(s, k, from);
+        const std::size_t at = masks_next(row, from, end);
+        if (at < end) return at;
+        from = end;
+    }
+}
 // The byte `ahead` places after the current token (0 is the one right after it), or -1 when
 // the text ends before it. Looking ahead consumes nothing and counts no column.
 int peek_byte(Scanner& s, std::size_t ahead);
@@ -70,6 +102,7 @@ inline void read_token(Scanner& s, Token& token) {
         if (c == ctrl_z) {
             s.text_ended = true;
             s.text_pos = s.text_end = 0;
+            forget_marks(s);
             token = s.catcodes[0];
             return;
         }
@@ -78,41 +111,7 @@ inline void read_token(Scanner& s, Token& token) {
 
 inline void consume(Scanner& s) { read_token(s, s.actualtoken); }
 
-// Made whenever the category table is complete.
-void make_letter_ranges(Scanner& s);
-
 bool control_characters_reach_words(const Scanner& s);
-
-// How many of the sixteen bytes from p on, p[0] first, are plain letters before the first
-// byte that is none. Sixteen bytes must be readable from p; letter_ranges.count is not 0.
-inline std::size_t plain_letters_in_16(const LetterRanges& ranges, const unsigned char* p) {
-#ifdef __SSE2__
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i letters = _mm_setzero_si128();
-    for (std::size_t r = 0; r < ranges.count; ++r) {
-        // (byte - low) <= span as unsigned bytes: the minimum of the two is the difference.
-        const __m128i low =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(ranges.low16[r].byte.data()));
-        const __m128i span =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(ranges.span16[r].byte.data()));
-        const __m128i offset = _mm_sub_epi8(bytes, low);
-        const __m128i in = _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset);
-        letters = _mm_or_si128(letters, in);
-    }
-    const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(letters)) & 0xffffu;
-    return others == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(others));
-#else
-    std::size_t n = 0;
-    for (; n < 16; ++n) {
-        const unsigned char c = p[n];
-        bool in = false;
-        for (std::size_t r = 0; r < ranges.count; ++r)
-            in = in || static_cast<unsigned char>(c - ranges.low[r]) <= ranges.span[r];
-        if (!in) break;
-    }
-    return n;
-#endif
-}
 
 // `while (keep_going(actualtoken)) consume();`, with the same columns, line ends and tokens,
 // but taken straight from the reader's buffer in locals. The reader itself reads on at the
@@ -166,8 +165,20 @@ inline bool counts_for_nothing(Catcode c) {
     }
 }
 
-// Made whenever the category table is complete.
-void make_stop_bytes(Scanner& s);
+// The categories that math passed over takes along one by one.
+inline bool passes_in_math(Catcode c) {
+    switch (c) {
+        case Catcode::begingroup:
+        case Catcode::endgroup:
+        case Catcode::alignmenttab:
+        case Catcode::space:
+        case Catcode::letter:
+        case Catcode::other:
+        case Catcode::active:
+        case Catcode::ignored: return true;
+        default: return false;
+    }
+}
 
 // What take_letters does with a run longer than its room: leaves the rest, whose first
 // letter stays current, or reads it and drops it.
@@ -187,16 +198,20 @@ inline std::size_t take_letters(Scanner& s, char* out, std::size_t at, std::size
     const unsigned char* const text = s.text_buffer.data();
     if (at < room) out[at++] = static_cast<char>(s.actualtoken.character);
     for (;;) {
-        // Sixteen bytes at a time while they are plain letters and have room in `out`; the
-        // byte after them goes the way of every other one.
-        if (s.letter_ranges.count != 0 && next + 16 <= end && at + 16 <= room) {
-            const std::size_t n = plain_letters_in_16(s.letter_ranges, text + next);
+        // The plain letters up to the next marked byte at once; that byte goes the way of
+        // every other one.
+        std::size_t run = next_marked(s, MarkSet::letter_end, next) - next;
+        if (overflow == Overflow::stop) run = std::min(run, room - at);
+        const std::size_t kept = std::min(run, room - at);
+        // Mostly a short run: sixteen bytes copied whole where they may be read and written.
+        if (kept <= 16 && at + 16 <= room && next + 16 <= s.text_buffer.size()) {
             std::memcpy(out + at, text + next, 16);
-            at += n;
-            column += static_cast<std::int64_t>(n);
-            next += n;
-            if (n == 16) continue;
+        } else {
+            std::memcpy(out + at, text + next, kept);
         }
+        at += kept;
+        next += run;
+        column += static_cast<std::int64_t>(run);
         if (next == end) break;
         if (overflow == Overflow::stop && at >= room) break;
         const CatcodeEntry entry = s.catcodes[text[next]];
@@ -215,30 +230,9 @@ inline std::size_t take_letters(Scanner& s, char* out, std::size_t at, std::size
 // every byte outside `stops` passes: those bytes are passed over in one sweep, each one column
 // (none is a newline), and the reader reads the next.
 template <class KeepGoing>
-inline void consume_through(Scanner& s, KeepGoing keep_going, const StopBytes& stops) {
+inline void consume_through(Scanner& s, KeepGoing keep_going, MarkSet stops) {
     while (keep_going(s.actualtoken)) {
-        const unsigned char* const buffer = s.text_buffer.data();
-        std::size_t pos = s.text_pos;
-        const std::size_t end = s.text_end;
-#ifdef __SSE2__
-        if (stops.count != 0) {
-            for (; pos + 16 <= end; pos += 16) {
-                const __m128i bytes =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + pos));
-                __m128i hits = _mm_setzero_si128();
-                for (std::size_t r = 0; r < stops.count; ++r) {
-                    const __m128i stop =
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(stops.each[r].byte.data()));
-                    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, stop));
-                }
-                if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits)); found != 0) {
-                    pos += static_cast<std::size_t>(__builtin_ctz(found));
-                    break;
-                }
-            }
-        }
-#endif
-        while (pos < end && !stops.member[buffer[pos]]) ++pos;
+        const std::size_t pos = next_marked(s, stops, s.text_pos);
         s.actkolnummer += static_cast<std::int64_t>(pos - s.text_pos);
         s.text_pos = pos;
         consume(s);
@@ -246,7 +240,7 @@ inline void consume_through(Scanner& s, KeepGoing keep_going, const StopBytes& s
 }
 
 // Up to the category `last` or the end of the text.
-inline void consume_to(Scanner& s, Catcode last, const StopBytes& stops) {
+inline void consume_to(Scanner& s, Catcode last, MarkSet stops) {
     consume_through(
         s,
         [last](const Token& t) { return t.catcode != last && t.catcode != Catcode::end_of_file; },

@@ -3,6 +3,8 @@
 // environments and \text commands named after a language, \foreignquote), the report line of a
 // language without word lists, babel's quote shorthand, and letters as editors write them:
 // a combining accent after its letter, the typographic apostrophe inside a word.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -27,6 +29,9 @@ constexpr KeywordName keywords[] = {
     {"language_list", LanguageKeyword::language_list},
     {"language_dictionary", LanguageKeyword::language_dictionary},
     {"compounds", LanguageKeyword::compounds},
+    {"derivation_prefix", LanguageKeyword::derivation_prefix},
+    {"derivation_suffix", LanguageKeyword::derivation_suffix},
+    {"derivation_letters", LanguageKeyword::derivation_letters},
     {"readable_words", LanguageKeyword::readable_words},
     {"combining_accents", LanguageKeyword::combining_accents},
     {"typographic_apostrophe", LanguageKeyword::typographic_apostrophe},
@@ -116,9 +121,38 @@ constexpr LanguageName language_names[] = {
     {"malay", "malay"},
 };
 
+// A name's length, first and last byte in one number: every environment of the text is
+// asked about, and most names are told apart by it without a comparison of their bytes.
+constexpr std::uint32_t fingerprint(std::string_view name) {
+    if (name.empty()) return 0;
+    return static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), 0xffff)) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name.front())) << 8 |
+           static_cast<unsigned char>(name.back());
+}
+
+constexpr auto language_prints = [] {
+    std::array<std::uint32_t, std::size(language_names)> prints{};
+    for (std::size_t i = 0; i < prints.size(); ++i) prints[i] = fingerprint(language_names[i].name);
+    return prints;
+}();
+
+// The fingerprints of the names in 4096 bits: most names of the text (environments) are no
+// language, and a look at one bit tells.
+constexpr std::uint32_t bloom_bit(std::uint32_t print) { return (print * 0x9e3779b1u) >> 20; }
+constexpr auto language_bloom = [] {
+    std::array<std::uint64_t, 64> bits{};
+    for (const std::uint32_t print : language_prints)
+        bits[bloom_bit(print) / 64] |= std::uint64_t{1} << (bloom_bit(print) % 64);
+    return bits;
+}();
+
 const LanguageName* name_entry(std::string_view name) {
-    for (const LanguageName& n : language_names)
-        if (n.name == name) return &n;
+    const std::uint32_t print = fingerprint(name);
+    if (((language_bloom[bloom_bit(print) / 64] >> (bloom_bit(print) % 64)) & 1) == 0)
+        return nullptr;
+    for (std::size_t i = 0; i < language_prints.size(); ++i)
+        if (language_prints[i] == print && language_names[i].name == name)
+            return &language_names[i];
     return nullptr;
 }
 
@@ -136,6 +170,28 @@ char* copy_to_heap(Scanner& s, std::string_view text) {
 LanguageEntryResult bad_entry(const std::string& keyword, const std::string& argument) {
     say(Message::invalid_entry, keyword.c_str(), argument.c_str());
     return LanguageEntryResult::invalid;
+}
+
+// A prefix or a suffix of the section's language, kept in the heap with the others.
+LanguageEntryResult add_affix(Scanner& s, std::array<const char*, most_affixes>& affixes,
+                              std::int32_t& count, const std::string& keyword,
+                              const std::string& argument) {
+    if (derivations_valid_affix(argument) == 0 || count == most_affixes)
+        return bad_entry(keyword, argument);
+    const char* copy = copy_to_heap(s, argument);
+    if (copy == nullptr) return LanguageEntryResult::no_memory;
+    affixes[static_cast<std::size_t>(count++)] = copy;
+    return LanguageEntryResult::done;
+}
+
+// A number of 1 to 1000, as compounds and derivation_letters take it; 0 when it is none.
+std::int32_t letters_argument(const std::string& argument) {
+    std::int32_t n = 0;
+    for (const char c : argument) {
+        if (c < '0' || c > '9' || n > 1000) return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n <= 1000 ? n : 0;
 }
 
 LanguageEntryResult set_switch(bool& setting, std::string_view on, std::string_view off,
@@ -312,13 +368,12 @@ void text_in(Scanner& s, std::string_view name) {
 std::size_t look_ahead(Scanner& s, std::array<char, 512>& bytes) {
     if (current_is(s, Catcode::end_of_file)) return 0;
     bytes[0] = static_cast<char>(s.actualtoken.character);
-    std::size_t n = 1;
-    for (; n < bytes.size(); ++n) {
-        const int c = peek_byte(s, n - 1);
-        if (c < 0) break;
-        bytes[n] = static_cast<char>(c);
-    }
-    return n;
+    // The reader reads on as far as the look reaches (or the text goes); the bytes are then
+    // taken from its buffer at once.
+    peek_byte(s, bytes.size() - 2);
+    const std::size_t n = std::min(bytes.size() - 1, s.text_end - s.text_pos);
+    std::memcpy(bytes.data() + 1, s.text_buffer.data() + s.text_pos, n);
+    return n + 1;
 }
 
 // "[options]{names}" at the start of the text, blanks before each; the parts without brackets.
@@ -581,6 +636,18 @@ LanguageEntryResult language_apply_entry(Scanner& s, LanguageKeyword k, const st
             section.compounds = n;
             return LanguageEntryResult::done;
         }
+        case LanguageKeyword::derivation_prefix:
+            return add_affix(s, section.derivations.prefixes, section.derivations.prefix_count,
+                             keyword, argument);
+        case LanguageKeyword::derivation_suffix:
+            return add_affix(s, section.derivations.suffixes, section.derivations.suffix_count,
+                             keyword, argument);
+        case LanguageKeyword::derivation_letters: {
+            const std::int32_t n = letters_argument(argument);
+            if (n < 1) return bad_entry(keyword, argument);
+            section.derivations.letters = n;
+            return LanguageEntryResult::done;
+        }
         case LanguageKeyword::readable_words:
             return set_switch(l.readable, "utf-8", "command", keyword, argument);
         case LanguageKeyword::combining_accents:
@@ -771,6 +838,14 @@ bool language_active(Scanner& s, unsigned char active, Step* step) {
     if (l.apostrophe && active == 0xE2) return apostrophe(s, step);
     if (l.skip_scripts && active >= 0xC6) return unlisted_script(s, active, step);
     return false;
+}
+
+void language_note_hyphen(Scanner& s) {
+    LanguageState& l = s.languages;
+    if (l.word == unlisted_language || l.languages[l.word].derivations.prefix_count == 0) return;
+    const int after = peek_byte(s, 0);
+    l.before_hyphen =
+        after >= 0 && s.catcodes[static_cast<std::size_t>(after)].catcode == Catcode::letter;
 }
 
 void language_continue(Scanner& to, const Scanner& from) {

@@ -373,7 +373,7 @@ void pass_escaped(Scanner& s) {
     if (!current_is(s, Catcode::end_of_file) && !current_is(s, Catcode::endofline)) consume(s);
 }
 
-void pass_comment(Scanner& s) { consume_to(s, Catcode::endofline, s.comment_stops); }
+void pass_comment(Scanner& s) { consume_to(s, Catcode::endofline, MarkSet::comment_end); }
 
 // At an end of line inside a passed-over argument or math: 1 when an empty line follows,
 // which ends the paragraph; its end of line then stays current.
@@ -443,7 +443,7 @@ Skip skip_balanced(Scanner& s, bool bracket) {
                         return counts_for_nothing(t.catcode) &&
                                !(closer_counts && t.character == ']');
                     },
-                    closer_counts ? s.bracket_stops : s.group_stops);
+                    closer_counts ? MarkSet::bracket : MarkSet::group);
                 break;
             }
         }
@@ -619,9 +619,16 @@ Group group_ahead(Scanner& s) {
         const std::size_t origin = s.text_pos - 1;
         std::size_t i = origin + static_cast<std::size_t>(at);
         const std::size_t last = std::min(s.text_end, origin + static_cast<std::size_t>(reach));
-        const std::size_t swept = i;
-        while (i < last && s.group_look_passes[s.text_buffer[i]]) ++i;
-        if (i != swept && top()) key_item_word(item);
+        for (;;) {
+            const std::size_t swept = i;
+            if (i < last) i = std::min(last, next_marked(s, MarkSet::group_look, i));
+            if (i != swept && top()) key_item_word(item);
+            // A blank between the words changes no more than this: passed in the sweep too.
+            if (i == last || s.catcodes[s.text_buffer[i]].catcode != Catcode::space) break;
+            blank = true;
+            item.in_word = false;
+            ++i;
+        }
         at = static_cast<std::ptrdiff_t>(i - origin);
         if (at >= reach) break;
         const CatcodeEntry e = entry_at(at);
@@ -796,18 +803,15 @@ Step begin_between(Scanner& s, const ArgumentCommand& command) {
 Step run_between_mode(Scanner& s) {
     std::array<char, name_size> name;
     for (;;) {
-        while (!current_is(s, Catcode::escape)) {
-            if (current_is(s, Catcode::end_of_file)) {
-                // Never closed: like a skipped environment, the author must learn of it.
-                if (s.latex.report_unclosed_environments) {
-                    report_line(*s.report, s.outputfile, s.latex.between.line,
-                                s.latex.between.column,
-                                message_text(Message::unclosed_environment),
-                                s.latex.between.command->name, "");
-                }
-                return Step::end_of_text;
+        consume_to(s, Catcode::escape, MarkSet::escape);
+        if (current_is(s, Catcode::end_of_file)) {
+            // Never closed: like a skipped environment, the author must learn of it.
+            if (s.latex.report_unclosed_environments) {
+                report_line(*s.report, s.outputfile, s.latex.between.line, s.latex.between.column,
+                            message_text(Message::unclosed_environment),
+                            s.latex.between.command->name, "");
             }
-            consume(s);
+            return Step::end_of_text;
         }
         consume(s);
         if (!current_is(s, Catcode::letter)) {
@@ -913,7 +917,10 @@ Step run_math_mode(Scanner& s) {
             case Catcode::letter:
             case Catcode::other:
             case Catcode::active:
-            case Catcode::ignored: consume(s); break;
+            case Catcode::ignored:
+                consume_through(
+                    s, [](const Token& t) { return passes_in_math(t.catcode); }, MarkSet::math);
+                break;
         }
     }
 }

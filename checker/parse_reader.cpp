@@ -1,5 +1,6 @@
 // The character reader: the only place where the text is read, through a buffer of its own,
-// with the column of the character read last and the line ends not yet folded.
+// with the column of the character read last and the line ends not yet folded; and the marks
+// of the buffer's bytes, which the reader forgets whenever they move.
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +19,7 @@ void keep_from(Scanner& s, std::size_t from) {
     std::memmove(s.text_buffer.data(), s.text_buffer.data() + start, s.text_end - start);
     s.text_pos -= start;
     s.text_end -= start;
+    if (start != 0) forget_marks(s);
 }
 
 // Reads on behind what the buffer holds; false at the end of the text or a read error.
@@ -34,6 +36,30 @@ bool read_more(Scanner& s) {
 }
 
 }  // namespace
+
+void forget_marks(Scanner& s) {
+    s.marks.low.fill(0);
+    s.marks.high.fill(0);
+}
+
+std::size_t mark_from(Scanner& s, std::size_t set, std::size_t from) {
+    if (s.marks.bytewise) {
+        // Every byte counts as marked: each is read as the reader reads it.
+        s.marks.words[set][from / mask_block] = ~std::uint64_t{0};
+        s.marks.low[set] = from;
+        s.marks.high[set] = from + 1;
+        return from + 1;
+    }
+    const std::size_t low = from - from % mask_block;
+    const std::size_t window =
+        set == static_cast<std::size_t>(MarkSet::letter_end) ? letter_window : mark_window;
+    const std::size_t high = std::min(s.text_end, low + window);
+    masks_mark(s.marks.tables[set], s.text_buffer.data() + low, high - low,
+               s.marks.words[set].data() + low / mask_block, 0);
+    s.marks.low[set] = low;
+    s.marks.high[set] = high;
+    return high;
+}
 
 bool refill(Scanner& s) {
     if (s.text_ended) return false;

@@ -26,7 +26,16 @@ bool is_blank(const Token& t) {
 // the next word is begun, and the stack is as the blank mode would leave it.
 Step end_word_at_blank(Scanner& s) {
     if (s.mode < stack_overflow_at - 1) {
-        consume_while(s, is_blank);
+        // Mostly a single blank and a letter: the letter is read in one step, as the reader
+        // reads a byte that is neither a newline nor ignored.
+        const unsigned char c = s.text_pos < s.text_end ? s.text_buffer[s.text_pos] : newline;
+        if (c != newline && s.catcodes[c].catcode == Catcode::letter) {
+            ++s.text_pos;
+            ++s.actkolnummer;
+            s.actualtoken = s.catcodes[c];
+        } else {
+            consume_while(s, is_blank);
+        }
         if (current_is(s, Catcode::end_of_file) || s.punctuation_check == 0 ||
             !is_one_of(s.punctuation_members, s.actualtoken.character)) {
             const Step step = end_word(s);
@@ -47,39 +56,9 @@ void begin_word_without_letters(Scanner& s) {
     if (s.latex.skip_identifiers) latex_word_begins(s);
 }
 
-}  // namespace
-
-// Ordinary text: letters build the word; the first non-letter decides what follows.
-Step run_text_mode(Scanner& s) {
-    if (current_is(s, Catcode::letter)) {
-        if (s.write_pos == word_start) {
-            s.word_column = s.actkolnummer;
-            if (s.latex.skip_identifiers) latex_word_begins(s);
-        }
-        s.kolonnennummer = s.actkolnummer;
-        s.letters_in_word = true;
-    }
-    while (current_is(s, Catcode::letter)) {
-        if (word_is_full(s)) {  // this letter begins the next word
-            terminate_word(s);
-            return Step::word;
-        }
-        const auto at = take_letters<Overflow::stop>(s, s.wortbuffer.data(),
-                                                     static_cast<std::size_t>(s.write_pos),
-                                                     static_cast<std::size_t>(word_end));
-        s.letter_count += static_cast<std::int32_t>(at) - s.write_pos;
-        s.write_pos = static_cast<std::int32_t>(at);
-        if (s.latex.on) latex_after_letters(s);
-    }
-    if (s.latex.on && s.latex.skip_links &&
-        is_one_of(s.latex.link_followers, s.actualtoken.character) && latex_passes_link(s))
-        return Step::again;
-    if (s.latex.on && latex_opens_verbatim(s)) {
-        return latex_begin_short_verb(s, s.zeilennummer + s.zeilenoffset, s.actkolnummer);
-    }
-    // A blank ends most words: asked first, in a branch of its own.
-    if (current_is(s, Catcode::space) || current_is(s, Catcode::endofline))
-        return end_word_at_blank(s);
+// What follows text when it is neither a letter nor a blank: kept apart from the letters and
+// blanks of every word, which text mode deals with in its own few registers.
+[[gnu::noinline]] Step text_mode_switch(Scanner& s) {
     switch (s.actualtoken.catcode) {
         case Catcode::escape:
             if (s.write_pos == word_start) begin_word_without_letters(s);
@@ -115,6 +94,7 @@ Step run_text_mode(Scanner& s) {
                 s.letter_count = 0;
                 return Step::again;
             }
+            if (s.languages.on && s.actualtoken.character == '-') language_note_hyphen(s);
             return end_word(s);
         }
         case Catcode::endofline:
@@ -131,6 +111,42 @@ Step run_text_mode(Scanner& s) {
         case Catcode::ignored: return Step::again;  // handled above; never read
     }
     return Step::again;
+}
+
+}  // namespace
+
+// Ordinary text: letters build the word; the first non-letter decides what follows.
+Step run_text_mode(Scanner& s) {
+    if (current_is(s, Catcode::letter)) {
+        if (s.write_pos == word_start) {
+            s.word_column = s.actkolnummer;
+            if (s.latex.skip_identifiers) latex_word_begins(s);
+        }
+        s.kolonnennummer = s.actkolnummer;
+        s.letters_in_word = true;
+    }
+    while (current_is(s, Catcode::letter)) {
+        if (word_is_full(s)) {  // this letter begins the next word
+            terminate_word(s);
+            return Step::word;
+        }
+        const auto at = take_letters<Overflow::stop>(s, s.wortbuffer.data(),
+                                                     static_cast<std::size_t>(s.write_pos),
+                                                     static_cast<std::size_t>(word_end));
+        s.letter_count += static_cast<std::int32_t>(at) - s.write_pos;
+        s.write_pos = static_cast<std::int32_t>(at);
+        if (s.latex.on) latex_after_letters(s);
+    }
+    if (s.latex.on && s.latex.skip_links &&
+        is_one_of(s.latex.link_followers, s.actualtoken.character) && latex_passes_link(s))
+        return Step::again;
+    if (s.latex.on && latex_opens_verbatim(s)) {
+        return latex_begin_short_verb(s, s.zeilennummer + s.zeilenoffset, s.actkolnummer);
+    }
+    // A blank ends most words: asked first, in a branch of its own.
+    if (current_is(s, Catcode::space) || current_is(s, Catcode::endofline))
+        return end_word_at_blank(s);
+    return text_mode_switch(s);
 }
 
 Step run_space_mode(Scanner& s) {
@@ -156,7 +172,7 @@ Step run_other_mode(Scanner& s) {
 
 Step run_comment_mode(Scanner& s) {
     if (s.latex.on && s.latex.off_on_comments) latex_comment_switch(s);
-    consume_to(s, Catcode::endofline, s.comment_stops);
+    consume_to(s, Catcode::endofline, MarkSet::comment_end);
     if (current_is(s, Catcode::end_of_file)) {
         if (s.latex.on && latex_final_word(s)) return Step::word;
         return Step::end_of_text;
@@ -246,6 +262,7 @@ char* next_word(Scanner& s, int* new_sentence) {
     fold(s);
     // The word takes the language in force where it begins.
     s.languages.word = s.languages.current;
+    s.languages.before_hyphen = false;
     for (;;) {
         // The four checks in two comparisons and one branch: a write position outside the
         // word's room, a top at either end of the stack.

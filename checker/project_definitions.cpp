@@ -115,19 +115,17 @@ constexpr Row rows[] = {
     {"acused", "m", Action::keys, "p"},
 };
 
-// The lengths and first letters of the commands of the rows: most control words of a text
-// are none of them, and are told so without a look at the rows.
+// The lengths of the commands of the rows, by their first letter: most control words of a
+// text are none of them, and are told so without a look at the rows.
 struct RowFilter {
-    std::uint64_t lengths;  // bit n: a command of n letters (n < 64)
-    std::array<bool, 256> first;
+    std::array<std::uint64_t, 256> lengths;  // bit n: a command of n letters (n < 64)
 };
 
 constexpr RowFilter row_filter() {
     RowFilter f{};
-    for (const Row& row : rows) {
-        f.lengths |= std::uint64_t{1} << row.command.size();
-        f.first[static_cast<unsigned char>(row.command.front())] = true;
-    }
+    for (const Row& row : rows)
+        f.lengths[static_cast<unsigned char>(row.command.front())] |= std::uint64_t{1}
+                                                                      << row.command.size();
     return f;
 }
 
@@ -141,8 +139,8 @@ static_assert(rows_fit_the_filter());
 constexpr RowFilter filter = row_filter();
 
 const Row* row_of(std::string_view command) {
-    if (command.empty() || command.size() >= 64 || (filter.lengths >> command.size() & 1) == 0 ||
-        !filter.first[static_cast<unsigned char>(command.front())])
+    if (command.empty() || command.size() >= 64 ||
+        (filter.lengths[static_cast<unsigned char>(command.front())] >> command.size() & 1) == 0)
         return nullptr;
     for (const Row& row : rows)
         if (row.command == command) return &row;

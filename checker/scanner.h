@@ -14,41 +14,48 @@
 #include "heap.h"
 #include "languages.h"
 #include "library.h"
+#include "masks.h"
 #include "parse.h"
 #include "parse_latex.h"
 #include "report.h"
 
 namespace spelvane {
 
-// The plain letters, those of category letter whose token holds their own byte, as ranges of
-// bytes (low to low + span), so that a run of letters is measured sixteen bytes at a time. A
-// run stops at the first byte outside the ranges, which is then read byte by byte like any
-// other: letters beyond the first `most` ranges, and all of them when count is 0, still are.
-struct LetterRanges {
-    static constexpr std::size_t most = 8;
-    std::size_t count;
-    std::array<unsigned char, most> low;
-    std::array<unsigned char, most> span;
-    // Each low and span sixteen times over, as the comparison of sixteen bytes needs them.
-    struct alignas(16) Sixteen {
-        std::array<unsigned char, 16> byte;
-    };
-    std::array<Sixteen, most> low16;
-    std::array<Sixteen, most> span16;
+// The first stage of the reader: marks of the bytes of its buffer (masks.h) that end a run of
+// some kind, one set of byte values for each run, made from the category table. A mode asks
+// for the next marked byte and passes the bytes before it in one step; the marked byte is read
+// by the reader like any other.
+enum class MarkSet : std::int32_t {
+    letter_end,   // no plain letter: a letter whose token holds its own byte, no newline, Ctrl-Z
+    comment_end,  // endofline and end_of_file: the end of a comment
+    escape,       // escape and end_of_file: the next command in a passage
+    group,        // what counts for something in a passed-over group
+    bracket,      // the same and the "]" of an optional argument
+    group_look,   // what the look at a group after a command does not pass without a change
+    math          // what counts for something in math passed over
 };
+inline constexpr std::size_t mark_sets = 7;
+// Every set but group_look marks the newline and the Ctrl-Z as well, which the reader reads
+// for what they do (a line, the end of the text).
 
-// The bytes at which a run of consume_through looks again: those whose token ends the run,
-// and the newline and the Ctrl-Z, which the reader reads for what they do (a line, the end).
-// When they are few, each is also kept sixteen times over, so that sixteen bytes of the text
-// are compared with them at once.
-struct StopBytes {
-    static constexpr std::size_t most = 8;
-    std::array<bool, 256> member;
-    std::size_t count;  // of the bytes in `each`; 0 when there are more than `most`
-    struct alignas(16) Sixteen {
-        std::array<unsigned char, 16> byte;
-    };
-    std::array<Sixteen, most> each;
+// The reader's buffer.
+inline constexpr std::size_t text_buffer_size = 65536;
+// The bytes that one pass of the first stage marks: far ahead for the runs of letters, which
+// text mode asks for all the time, and a few blocks for the rest, which are asked for here and
+// there.
+inline constexpr std::size_t letter_window = 4096;
+inline constexpr std::size_t mark_window = 256;
+
+struct BufferMarks {
+    std::array<MaskTables, mark_sets> tables;  // made whenever the category table is made
+    // The bytes low to high of the buffer are marked in a set's words; none when high is 0.
+    // Every move of the buffer's bytes forgets the marks.
+    std::array<std::size_t, mark_sets> low;
+    std::array<std::size_t, mark_sets> high;
+    // Tests: no byte is ever marked, and every run is read byte by byte.
+    bool bytewise;
+    // A word more than the buffer needs, never marked, so that two words are read anywhere.
+    std::array<std::array<std::uint64_t, text_buffer_size / mask_block + 1>, mark_sets> words;
 };
 
 // The expansion of each parameter character in a definition, found in one step: the first
@@ -85,7 +92,7 @@ struct CommandClass {
 // The control words met in the text with what the lists make of them: a text uses a few
 // hundred names over and over, and each would be looked up in six lists every time. A slot
 // holds a name of up to known_name bytes; a longer one is looked up each time.
-inline constexpr std::size_t known_name = 22;
+inline constexpr std::size_t known_name = 24;
 inline constexpr std::uint32_t known_mask = 1023;
 struct KnownCommand {
     std::uint32_t hash;
@@ -97,9 +104,6 @@ struct KnownCommand {
 
 // Command, environment and end names keep this many bytes with their terminator.
 inline constexpr std::size_t name_size = 256;
-
-// The reader's own buffer over the text stream.
-inline constexpr std::size_t text_buffer_size = 65536;
 
 struct Scanner {
     // Read for every byte of the text.
@@ -120,7 +124,6 @@ struct Scanner {
     std::int32_t letter_count;    // letters and expansions of the word
     int* sentence_flag;           // the caller's sentence-end flag, during next_word
     std::array<CatcodeEntry, 256> catcodes;
-    LetterRanges letter_ranges;
     // The last entry is room for a step that opens two modes on the top one (an optional
     // argument checked as text opens its bracket and its text at once); the overflow is
     // reported before the next step.
@@ -132,13 +135,6 @@ struct Scanner {
     // Membership tables of the two character sets, made whenever a set is set.
     CharacterSet punctuation_members;
     CharacterSet sentenceend_members;
-    StopBytes comment_stops;  // endofline and end_of_file: the end of a comment
-    StopBytes escape_stops;   // escape and end_of_file: the next command in a passage
-    StopBytes group_stops;    // what counts for something in a passed-over group
-    StopBytes bracket_stops;  // the same and the "]" of an optional argument
-    // The bytes that the look at a group after an unknown command passes without a change:
-    // of a category that counts for nothing there, and no "]", "=" or punctuation mark.
-    std::array<bool, 256> group_look_passes;
     // What tolower gives for each code, and what capsmall_dic gives (0 for no entry): the map
     // changes only while the info file is read, and the classes run for every byte of a word.
     std::array<unsigned char, 256> lower_table;
@@ -191,6 +187,7 @@ struct Scanner {
     LatexState latex;
     LanguageState languages;
 
+    BufferMarks marks;
     std::array<unsigned char, text_buffer_size> text_buffer;
 };
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
 mkdir -p "$out/check" "$out/word_list" "$out/merge" "$out/image" "$out/suggest" "$out/compounds" \
-         "$out/jobforge" "$out/lsp"
+         "$out/derivations" "$out/jobforge" "$out/lsp"
 small() { [ "$(wc -c < "$1")" -le 8192 ]; }
 
 for dir in tests/golden/check-* examples; do
@@ -88,6 +88,15 @@ compound joints '\003' 'kinderarzt\nkind\narzt\nfrau\nsonne\nhund\nbund\narbeit'
 compound joint-er '\003' 'kinderarzt\nkind\narzt'
 compound joint-en '\003' 'frauenarzt\nfrau\narzt'
 compound joint-e '\003' 'hundehaus\nhund\nhaus'
+
+# The derivations: a least number of letters (the first byte modulo 7, 0 for the default), the
+# word, and the prefixes (p...), suffixes (s...) and known words, one a line.
+derivation() { printf '%b%b\n' "$2" "$3" > "$out/derivations/$1"; }
+derivation prefix '\005' 'preselection\nppre\npnon\nsness\nselection'
+derivation suffix '\005' 'groundedness\nppre\nsness\nsity\ngrounded'
+derivation short-base '\005' 'presens\nppre\nsens'
+derivation command-form '\004' 'pre\\"u@ber\nppre\n\\"u@ber'
+derivation both '\000' 'nonrelatedness\npnon\nsness\nrelated\nnonrelated\nrelatedness'
 
 for image in tests/golden/*/*.svi tests/golden/*/expected/*.svi; do
     [ -f "$image" ] && small "$image" || continue

@@ -1,7 +1,7 @@
 // Tests of the languages layer through the real check run: each of babel's and polyglossia's
 // language switches with a word known only in the other language, a region in a language
 // without lists, words in UTF-8 letters in report lines and word lists, combining accents,
-// the typographic apostrophe, babel's plain quote and compounds.
+// the typographic apostrophe, babel's plain quote, compounds and derivations.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -210,6 +210,42 @@ TEST(Languages, ACompoundOfListedWordsIsKnownAndATypoInOneStaysReported) {
                   .report);
 }
 
+TEST(Languages, DerivationsOfListedWordsAndAPrefixBeforeAHyphenAreKnownInTheirLanguage) {
+    const Folder folder;
+    const std::string info = folder / "derivations.inf";
+    write_file(info,
+               "letter\tabcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\n"
+               "derivation_prefix\tpre\nderivation_suffix\tness\n"
+               "language\tgerman\nlanguage_list\t" +
+                   folder / "german.twl" + "\nderivation_prefix\tvor\n");
+    write_file(folder / "german.twl", "arbeit\nselection\n");
+    const std::vector<std::string> known = {"selection", "rain", "grounded", "arbeit"};
+    struct Case {
+        std::string text;
+        bool case_sensitive;
+        std::string report;
+    };
+    const Case cases[] = {
+        // A capitalised word is lower-cased before it is asked, its prefix with it; the prefix
+        // alone is known before a hyphen only, also after it was known there.
+        {"Preselection pre-rain pre rain groundedness selectoinness PRE-rain\n", false,
+         "1:23:pre\n1:45:selectoinness\n"},
+        {"pre -rain pre-1 pre-{}rain\n", false, "1:1:pre\n1:11:pre\n1:17:pre\n"},
+        // With -C the word is asked as written, as the lists are.
+        {"Preselection preselection Pre-rain pre-rain\n", true, "1:1:Preselection\n1:27:Pre\n"},
+        // Each language has its own affixes.
+        {"vorarbeit \\selectlanguage{german} vorarbeit vor-arbeit preselection pre-rain\n", false,
+         "1:1:vorarbeit\n1:56:preselection\n1:69:pre\n1:73:rain\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Check check{.info_file = info, .known = known};
+        check.options.first_checking = false;
+        check.options.case_sensitive = c.case_sensitive;
+        EXPECT_EQ(c.report, check_util::check(check, c.text).report);
+    }
+}
+
 TEST(Languages, AListOfALanguageThatCannotBeReadEndsTheRunAndOneFoundNowhereIsLeftOut) {
     const Folder folder;
     const std::string info = folder / "lists.inf";
@@ -229,11 +265,27 @@ TEST(Languages, AListOfALanguageThatCannotBeReadEndsTheRunAndOneFoundNowhereIsLe
     EXPECT_EQ("1:26:house\n", checked(info, "\\selectlanguage{english} house\n", {}).report);
 }
 
+TEST(Languages, ALanguageTakesSixtyFourPrefixesAndNoMore) {
+    const Folder folder;
+    std::string entries;
+    for (char a = 'a'; a < 'a' + 8; ++a)
+        for (char b = 'a'; b < 'a' + 8; ++b)
+            entries += std::string("derivation_prefix\t") + a + b + "\n";
+    write_file(folder / "many.inf", entries);
+    EXPECT_EQ(spelvane::Status::success, checked(folder / "many.inf", "x\n", {}).status);
+    write_file(folder / "many.inf", entries + "derivation_prefix\tzz\n");
+    const check_util::Checked c = checked(folder / "many.inf", "x\n", {});
+    EXPECT_EQ(spelvane::Status::info_file_error, c.status);
+    EXPECT_NE(std::string::npos, c.console.find("Invalid entry derivation_prefix"));
+}
+
 TEST(Languages, BadEntriesAreInvalid) {
     const Folder folder;
     for (const std::string entry :
          {"compounds\t0", "compounds\tfour", "readable_words\tlatin1", "default_language\ten-GB",
-          "combining_accents\tmaybe", "unlisted_scripts\tsome", "guess_language\tsentence"}) {
+          "combining_accents\tmaybe", "unlisted_scripts\tsome", "derivation_prefix\tPre",
+          "derivation_suffix\t-ness", "derivation_prefix\tn\xc3\xa4", "derivation_letters\t0",
+          "derivation_letters\t1001", "derivation_letters\tfour", "guess_language\tsentence"}) {
         SCOPED_TRACE(entry);
         write_file(folder / "bad.inf", entry + "\n");
         const check_util::Checked c = checked(folder / "bad.inf", "x\n", {});

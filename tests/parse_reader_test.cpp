@@ -1,10 +1,12 @@
-// Tests of the character reader: tokens, columns, line ends, the end of the text, read errors.
+// Tests of the character reader: tokens, columns, line ends, the end of the text, read errors,
+// and the marks of the first stage against reading every byte.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "masks.h"
 #include "report.h"
 #include "scan_util.h"
 
@@ -125,6 +127,84 @@ TEST(Reader, AReadErrorIsNotTheEndOfTheText) {
     }
     EXPECT_EQ(0, spelvane::parser_read_error(*s.scanner));
     tear_down(s);
+}
+
+// A scan as scan_util's, with the marks of the first stage, or with every byte read by the
+// reader (bytewise), as the scanner read before it had them.
+Scan scan_marked(const std::string& info, const std::string& text, bool bytewise) {
+    Console console = begin_console();
+    Streams s = set_up(info, text);
+    s.scanner->marks.bytewise = bytewise;
+    Scan out;
+    int new_sentence = 0;
+    while (char* word = spelvane::next_word(*s.scanner, &new_sentence))
+        take_word(out, *s.scanner, word, new_sentence);
+    out.console = end_console(console);
+    out.report = contents_of(s.report);
+    tear_down(s);
+    return out;
+}
+
+// Exactly `length` bytes: a comment line, then words of two letters between blanks over the
+// last 64 bytes or fewer.
+std::string filler(std::size_t length) {
+    std::string f;
+    if (length > 66) f = "%" + std::string(length - 66, 'x') + "\n";
+    while (f.size() < length) f += "ab ";
+    f.resize(length);
+    return f;
+}
+
+TEST(Reader, MarkedRunsGiveTheReportOfReadingEveryByte) {
+    const std::string shipped = test_util::read_file(SPELVANE_DATA_DIR "/Spelvane.inf");
+    const std::string german = test_util::read_file(SPELVANE_DATA_DIR "/german.inf");
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_FALSE(german.empty());
+    // An info file of its own: an active character with its expansions, letters from 0x80 on,
+    // another end of line and an ignored byte.
+    const std::string own =
+        "active ~2\na \\\"a@\no o@\nletter \xe4\nletter \xf6\nletter \xfc\nletter \xdf\n"
+        "endofline |\nignored #\n";
+    // What stands at the boundary: the first byte of each piece falls on it.
+    const std::vector<std::string> pieces = {
+        "wordsacrosstheboundary and on ",
+        "x\\emph{ab} cd\\foo[k=v]{x} ef ",
+        "% a comment\\x{\n gh ",
+        "$a^2 \\$ b$ ij {\\bf kl} ",
+        "\xe4\xf6rter \xc3\xa4nd \xdf\xdf ",
+        "~a~o~b ~ ",
+        "\n\n mn. Op, q; ",
+        "|#x|y ",
+        "\\begin{verbatim}x\\y\n\\end{verbatim} st \\verb|a b| uv ",
+        "\\begin{comment} no \\end{comment} wx \\iffalse y \\fi z ",
+        "e.g. www.example.org/x?y=1 and z@example.org done. ",
+    };
+    const std::vector<std::size_t> boundaries = {31,  32,   33,   63,   64,    65,    255,  256,
+                                                 257, 4095, 4096, 4097, 65535, 65536, 65537};
+    const std::vector<const std::string*> infos = {&shipped, &german, &own};
+    // Each case with another of the instruction sets that this processor has, in turn.
+    int target = 0;
+    for (const std::string* info : infos) {
+        for (const std::string& piece : pieces) {
+            for (const std::size_t at : boundaries) {
+                // The piece begins at the boundary, or its last byte ends just before it.
+                for (const std::size_t start : {at, at > piece.size() ? at - piece.size() : at}) {
+                    const std::string text = filler(start) + piece + piece + " last words ";
+                    SCOPED_TRACE(
+                        "piece '" + piece + "' from " + std::to_string(start) + " with " +
+                        spelvane::masks_choose_target(target++ % spelvane::masks_target_count()));
+                    const Scan marked = scan_marked(*info, text, false);
+                    const Scan bytewise = scan_marked(*info, text, true);
+                    EXPECT_FALSE(bytewise.words.empty());
+                    EXPECT_EQ(bytewise.words, marked.words);
+                    EXPECT_EQ(bytewise.sentence_starts, marked.sentence_starts);
+                    EXPECT_EQ(bytewise.report, marked.report);
+                    EXPECT_EQ(bytewise.console, marked.console);
+                }
+            }
+        }
+    }
+    spelvane::masks_choose_target(-1);
 }
 
 }  // namespace

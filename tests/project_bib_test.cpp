@@ -189,7 +189,7 @@ TEST(Words, TexWordsAreTheScannersWordsInItsForm) {
         "Bar",
         "\\AA ngstr\\\"om {\\`a} la l'\\'Ecole Mi{\\ss}bildung \\v{C}ech {\\'{E}}tude "
         "Pr{\\'e}-{\\'e}tude",
-        "x{}y A~Bc \\mbox{Sch}ool {\\em Word}s \\textbf{\\emph{Deep}} non-linear 3D e.g.",
+        "x{}y A~Bc \\mbox{Sch}ool {\\em Word}s \\textbf{\\emph{Deep}} well-known 3D e.g.",
         "{\\\"U}ber \\'{E}cole \\textbf{Bold}face Ha\\%no x--y \\#tag \\\\ Zz\\,yy",
     };
     for (const char* text : texts) {
