@@ -194,6 +194,45 @@ void let_lines_out(CheckRun& c) {
     }
 }
 
+// What the guess of a paragraph's language asks: the default language's lists as the check
+// asks them (without the dictionary), or another language's lists, compounds and dictionary.
+bool guess_knows(void* context, std::uint8_t language, const char* word, const char* as_written) {
+    CheckRun& c = *static_cast<CheckRun*>(context);
+    if (language == 0) {
+        // The table of recent words answers for the main word list as the check asks it: with
+        // the word as written, and its answers stay true.
+        const std::size_t written = std::strlen(as_written);
+        if (written >= sizeof(Scanner::wortbuffer)) return false;
+        std::array<char, sizeof(Scanner::wortbuffer)> key;
+        std::memcpy(key.data(), as_written, written + 1);
+        const LibraryKey k = library_key(key.data(), written);
+        const RecentAnswer listed = recent_find(c.recent, k);
+        if (listed == RecentAnswer::known || listed == RecentAnswer::unknown)
+            return listed == RecentAnswer::known;
+        const std::size_t n = std::strlen(word);
+        const bool known = main_list_holds(c.list, library_key(word, n)) ||
+                           (c.further != nullptr &&
+                            languages_further_known(*c.further, c.list, word, n, as_written));
+        if (listed == RecentAnswer::absent) recent_answer(recent_enter(c.recent, k, 0), known);
+        return known;
+    }
+    const ForeignAnswer answer = languages_ask(*c.languages, language, word, as_written);
+    if (answer == ForeignAnswer::failed) c.failed = true;
+    return answer == ForeignAnswer::known;
+}
+
+// With guess_language: the paragraphs of the scanner's file that are in another language.
+void guess_file(CheckRun& c, Scanner& s, const char* path) {
+    LanguageState& l = s.languages;
+    l.guessed.count = 0;
+    l.guessed.next = 0;
+    if (!l.guessing || l.language_count < 2 || c.languages == nullptr) return;
+    std::string bytes;
+    if (!guess_read_file(path, bytes)) return;
+    guess_paragraphs(bytes, s, c.options->case_sensitive, l.language_count, guess_knows, &c,
+                     l.guessed);
+}
+
 // A scanner for the file to include, set up from the run's info file and the document's
 // definitions; false when it cannot be had (the inclusion is passed over).
 bool open_inclusion(CheckRun& c, Inclusions& in, const std::string& path, std::string folder) {
@@ -212,6 +251,7 @@ bool open_inclusion(CheckRun& c, Inclusions& in, const std::string& path, std::s
     }
     f.scanner->punctuation_check = in.options->punctuation_check ? 1 : 0;
     language_continue(*f.scanner, *c.scanner);
+    guess_file(c, *f.scanner, path.c_str());
     f.scanner->report = c.lines;
     f.name = path;
     f.folder = std::move(folder);
@@ -336,10 +376,13 @@ bool check_words(CheckRun& c) {
     for (;;) {
         char* word = next_word(*c.scanner, &new_sentence);
         if (word == nullptr) {
-            if (c.inclusions != nullptr && follow_inclusion(c)) continue;
+            if (c.inclusions != nullptr && follow_inclusion(c) && !c.failed) continue;
             break;
         }
         Scanner& s = *c.scanner;
+        // A word of the default language outside every marked region, in a guessed paragraph.
+        if (s.languages.guessed.count > 0 && s.languages.word == 0 && s.languages.count == 0)
+            s.languages.word = guess_language_of_line(s.languages.guessed, s.zeilennummer);
         if (s.languages.word != 0) {
             if (!check_foreign_word(c, word, new_sentence)) break;
             continue;
@@ -740,7 +783,8 @@ int check_text(const Options& options, Run& run, Report& lines) {
     check->further = further.compounds > 0 || further.readable || further.derivations != nullptr
                          ? &further
                          : nullptr;
-    const bool collected = check_words(*check);
+    guess_file(*check, *scanner, run.text_name);
+    const bool collected = !check->failed && check_words(*check);
     if (check->failed) {
         if (other_languages.failure == Message::no_memory_for_list) {
             say(Message::no_memory_for_list);

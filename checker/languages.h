@@ -1,10 +1,9 @@
 // The languages layer of the scanner: the info file keywords of languages and letters
 // (default_language, language, language_list, language_dictionary, compounds, the derivation
-// keywords, readable_words, combining_accents, typographic_apostrophe, babel_shorthand), its
-// state record, and the hooks
-// through which the core modes tell it of babel's and polyglossia's language switches and of
-// letters written as editors write them. With none of its keywords, `on` stays false and the
-// core calls none of its code.
+// keywords, readable_words, combining_accents, typographic_apostrophe, babel_shorthand,
+// guess_language), its state record, and the hooks through which the core modes tell it of
+// babel's and polyglossia's language switches and of letters written as editors write them.
+// With none of its keywords, `on` stays false and the core calls none of its code.
 #pragma once
 
 #include <array>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "derivations.h"
+#include "guess_languages.h"
 #include "parse.h"
 
 namespace spelvane {
@@ -73,6 +73,7 @@ struct LanguageState {
     bool combining;                  // combining_accents yes
     bool apostrophe;                 // typographic_apostrophe yes
     bool skip_scripts;               // unlisted_scripts skipped
+    bool guessing;                   // guess_language paragraph
     CharacterSet shorthand_members;  // babel_shorthand: their unknown parameters may be quiet
     bool default_named;              // default_language was given
     std::array<DeclaredLanguage, most_languages> languages;
@@ -99,6 +100,8 @@ struct LanguageState {
     // The names of languages without lists that have been reported, one line each.
     std::array<std::array<char, language_name_size>, 16> reported;
     std::int32_t reported_count;
+    // The paragraphs of the file that guess_language switched, set by the check run.
+    GuessedParagraphs guessed;
 };
 
 // The layer's keywords, applied by the info file reader.
@@ -115,7 +118,8 @@ enum class LanguageKeyword {
     combining_accents,
     typographic_apostrophe,
     babel_shorthand,
-    unlisted_scripts
+    unlisted_scripts,
+    guess_language
 };
 // The keyword of that name, or false.
 bool language_keyword_of(std::string_view word, LanguageKeyword* keyword);

@@ -37,6 +37,7 @@ constexpr KeywordName keywords[] = {
     {"typographic_apostrophe", LanguageKeyword::typographic_apostrophe},
     {"babel_shorthand", LanguageKeyword::babel_shorthand},
     {"unlisted_scripts", LanguageKeyword::unlisted_scripts},
+    {"guess_language", LanguageKeyword::guess_language},
 };
 
 // The names of babel's and polyglossia's languages, with the set each belongs to: the names of
@@ -655,6 +656,8 @@ LanguageEntryResult language_apply_entry(Scanner& s, LanguageKeyword k, const st
             return set_switch(l.apostrophe, "yes", "no", keyword, argument);
         case LanguageKeyword::unlisted_scripts:
             return set_switch(l.skip_scripts, "skipped", "checked", keyword, argument);
+        case LanguageKeyword::guess_language:
+            return set_switch(l.guessing, "paragraph", "off", keyword, argument);
         case LanguageKeyword::babel_shorthand:
             for (const char c : argument) l.shorthand_members[static_cast<unsigned char>(c)] = true;
             return LanguageEntryResult::done;

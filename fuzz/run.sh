@@ -8,8 +8,8 @@ seconds=${1:-15}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j4
 mkdir -p build/fuzz/artifacts
-for target in check word_list merge image suggest compounds derivations masks scan jobforge \
-    project_file bib declaration lsp; do
+for target in check word_list merge image suggest compounds derivations masks scan guess \
+    jobforge project_file bib declaration lsp; do
     echo "fuzz_$target: $seconds s"
     mkdir -p "build/fuzz/corpus/$target"
     # The scanner's target reads the inputs of the check run's.

@@ -285,7 +285,7 @@ TEST(Languages, BadEntriesAreInvalid) {
          {"compounds\t0", "compounds\tfour", "readable_words\tlatin1", "default_language\ten-GB",
           "combining_accents\tmaybe", "unlisted_scripts\tsome", "derivation_prefix\tPre",
           "derivation_suffix\t-ness", "derivation_prefix\tn\xc3\xa4", "derivation_letters\t0",
-          "derivation_letters\t1001", "derivation_letters\tfour"}) {
+          "derivation_letters\t1001", "derivation_letters\tfour", "guess_language\tsentence"}) {
         SCOPED_TRACE(entry);
         write_file(folder / "bad.inf", entry + "\n");
         const check_util::Checked c = checked(folder / "bad.inf", "x\n", {});
