@@ -83,6 +83,9 @@ use_shipped_set() {
   done
   : "${SPELVANE_INF_EN:=$repo_dir/data/Spelvane.inf}" "${SPELVANE_INF_DE:=$repo_dir/data/german.inf}"
   : "${SPELVANE_LISTS_EN:=$built/english.twl}" "${SPELVANE_LISTS_DE:=$built/german.twl}"
+  # The lists that the info files name (german.twl for German regions, english-in-german.twl)
+  # are found through SPELL, as an installed checker finds them.
+  export SPELL=${SPELL:-$built}
 }
 
 # Sets `pin` to the command that runs another on core $1 (default: the last), when taskset
