@@ -116,6 +116,12 @@ void heap_delete(Heap* heap) {
 
 void* heap_obtain(std::size_t size) { return system_allocate(size == 0 ? 1 : size); }
 
+void* heap_obtain_cleared(std::size_t size) {
+    if (fails_now()) return nullptr;
+    // Fresh pages from the system are zero already: calloc leaves them so, untouched until used.
+    return std::calloc(1, size == 0 ? 1 : size);
+}
+
 void heap_release(void* memory) { std::free(memory); }
 
 void heap_fail_allocation(int n) { failure_countdown = n > 0 ? n : 0; }
