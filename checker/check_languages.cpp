@@ -142,8 +142,7 @@ ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* 
     // answered from the table, without a look into the lists.
     if (!r.recent_tried) {
         r.recent_tried = true;
-        r.recent = static_cast<RecentWords*>(heap_obtain(sizeof(RecentWords)));
-        if (r.recent != nullptr) std::memset(static_cast<void*>(r.recent), 0, sizeof(RecentWords));
+        r.recent = static_cast<RecentWords*>(heap_obtain_cleared(sizeof(RecentWords)));
     }
     // The table reads a word in pieces of eight bytes: a copy of the word gives them.
     std::array<char, recent_text_size + 8> text{};

@@ -11,12 +11,14 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_set>
 #include <vector>
 
 #include "document_root.h"
 #include "driver.h"
+#include "heap.h"
 #include "masks.h"
 #include "parse_latex.h"
 #include "project.h"
@@ -83,25 +85,53 @@ int package_identity(Gathering& g, const std::string& path, FileIdentity* id) {
     return 0;
 }
 
-bool read_whole(const std::string& path, std::string& bytes, std::size_t limit, bool regular) {
+// Memory of heap_obtain, given back when its owner goes.
+struct Obtained {
+    void operator()(void* memory) const { heap_release(memory); }
+};
+template <typename T>
+using ObtainedArray = std::unique_ptr<T[], Obtained>;
+
+// The bytes of one file: a regular file read in one piece of the size it has, into memory that
+// is not cleared first (a long text would else be written twice, and every page of it touched
+// once more); a file that grew meanwhile, or one of another kind, in a growing string.
+struct WholeFile {
+    ObtainedArray<char> read;
+    std::string grown;
+    std::string_view text;
+};
+
+// False when the file cannot be opened, or (with `failed` set) when memory ran out.
+bool read_whole(const std::string& path, WholeFile& out, std::size_t limit, bool regular,
+                bool& failed) {
     std::FILE* f = regular ? files_open_regular(path.c_str()) : files_open_readable(path.c_str());
     if (f == nullptr) return false;
-    // A regular file in one read of the size it has, without the copies of a growing string;
-    // what it has grown by since is read on as from any other file.
     struct stat st;
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.resize(std::min(static_cast<std::size_t>(st.st_size), limit));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        const std::size_t size = std::min(static_cast<std::size_t>(st.st_size), limit);
+        out.read.reset(static_cast<char*>(heap_obtain(size)));
+        if (out.read == nullptr) {
+            std::fclose(f);
+            failed = true;
+            return false;
+        }
+        out.text = {out.read.get(), std::fread(out.read.get(), 1, size, f)};
     }
+    // What the file has grown by since is read on as from any other file.
     std::array<char, 65536> buffer;
     std::size_t got = 0;
-    while (bytes.size() < limit && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
-        bytes.append(buffer.data(), got);
+    while (out.text.size() < limit && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+        if (out.read != nullptr) {
+            out.grown.assign(out.text);
+            out.read.reset();
+        }
+        out.grown.append(buffer.data(), got);
+        out.text = out.grown;
+    }
     std::fclose(f);
     return true;
 }
 
-// A word in the form of the look-up: lower-cased with the scanner's tolower unless -C.
 void enter_word(Gathering& g, std::string_view word) {
     if (word.size() < 2 || word.size() >= sizeof(Scanner::wortbuffer)) return;
     if (g.out->words == nullptr) {
@@ -604,17 +634,15 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
     Reader r{text, 0};
     g.recent_first = g.recent_count = 0;
     // The stops marked first, so that the prose between is passed in one step; without memory
-    // for the marks, byte by byte.
-    std::vector<std::uint64_t> marks;
-    try {
-        marks.resize((text.size() + mask_block - 1) / mask_block);
+    // for the marks, byte by byte. masks_mark writes every word of the marks.
+    const std::size_t blocks = (text.size() + mask_block - 1) / mask_block;
+    const ObtainedArray<std::uint64_t> marks(
+        static_cast<std::uint64_t*>(heap_obtain(blocks * sizeof(std::uint64_t))));
+    if (marks != nullptr)
         masks_mark(stops(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                   marks.data(), marks.size());
-    } catch (const std::bad_alloc&) {
-        marks.clear();
-    }
+                   marks.get(), blocks);
     const auto next_stop = [&](std::size_t from) {
-        if (!marks.empty()) return masks_next(marks.data(), from, text.size());
+        if (marks != nullptr) return masks_next(marks.get(), from, text.size());
         while (from < text.size() && !stop_byte(static_cast<unsigned char>(text[from]))) ++from;
         return from;
     };
@@ -680,10 +708,13 @@ void read_bibliographies(Gathering& g) {
         for (const FileIdentity& r : read) again = again || files_identical(r, id) == 1;
         if (again) continue;
         read.push_back(id);
-        std::string bytes;
-        if (!read_whole(path, bytes, file_limit, false)) continue;
+        WholeFile file;
+        if (!read_whole(path, file, file_limit, false, g.failed)) {
+            if (g.failed) return;
+            continue;
+        }
         BibResult result{};
-        if (bib_words(bytes, path, enter_form, &g, result) == 0) g.failed = true;
+        if (bib_words(file.text, path, enter_form, &g, result) == 0) g.failed = true;
         for (std::string& e : result.errors) g.out->messages.push_back(std::move(e));
     }
 }
@@ -694,11 +725,15 @@ void read_queue(Gathering& g) {
     while (g.next < g.queue.size() && g.budget > 0 && !g.reached) {
         const PendingFile file = g.queue[g.next++];
         --g.budget;
-        std::string bytes;
-        if (!read_whole(file.path, bytes, g.byte_limit, g.wanted != nullptr)) continue;
+        WholeFile whole;
+        if (!read_whole(file.path, whole, g.byte_limit, g.wanted != nullptr, g.failed)) {
+            if (g.failed) return;
+            continue;
+        }
         // Only a document that begins has a preamble.
-        g.in_preamble = g.next == 1 && bytes.find("\\begin{document}") != std::string::npos;
-        gather_file(g, file, bytes);
+        g.in_preamble =
+            g.next == 1 && whole.text.find("\\begin{document}") != std::string_view::npos;
+        gather_file(g, file, whole.text);
         g.in_preamble = false;
     }
 }

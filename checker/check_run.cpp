@@ -156,9 +156,7 @@ struct CheckRunRelease {
 };
 
 CheckRun* check_run_create() {
-    void* memory = heap_obtain(sizeof(CheckRun));
-    if (memory != nullptr) std::memset(memory, 0, sizeof(CheckRun));
-    return static_cast<CheckRun*>(memory);
+    return static_cast<CheckRun*>(heap_obtain_cleared(sizeof(CheckRun)));
 }
 
 void answer_waiting_words(void* data) { waiting_answer_all(*static_cast<WaitingWords*>(data)); }

@@ -26,9 +26,8 @@ bool same_folder(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The first bytes of a regular file, at most root_search_bytes; false when it is none or does
-// not open.
-bool read_head(const std::string& path, std::string& bytes, FileIdentity* id) {
+// The first bytes of a regular file, at most `limit`; false when it is none or does not open.
+bool read_head(const std::string& path, std::string& bytes, FileIdentity* id, std::size_t limit) {
     std::FILE* f = files_open_regular(path.c_str());
     if (f == nullptr) return false;
     if (id != nullptr && files_identity_of(f, id) == 0) {
@@ -38,13 +37,25 @@ bool read_head(const std::string& path, std::string& bytes, FileIdentity* id) {
     std::array<char, 65536> buffer;
     std::size_t got = 0;
     bytes.clear();
-    while (bytes.size() < root_search_bytes &&
-           (got = std::fread(buffer.data(), 1,
-                             std::min(buffer.size(), root_search_bytes - bytes.size()), f)) > 0)
+    while (bytes.size() < limit &&
+           (got = std::fread(buffer.data(), 1, std::min(buffer.size(), limit - bytes.size()),
+                             f)) > 0)
         bytes.append(buffer.data(), got);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     return !failed;
+}
+
+// Whether the file is a document, from its first root_search_bytes; -1 when it is no regular
+// file or does not open. Most documents say so in their first lines: the first block is
+// asked first, and only an answer that the bytes behind it could not change is taken from it.
+int head_is_document(const std::string& path, std::string& bytes, FileIdentity* id) {
+    constexpr std::size_t first_block = 65536;
+    if (!read_head(path, bytes, id, first_block)) return -1;
+    if (bytes.size() < first_block || document_is_document_within(bytes, false) == 1)
+        return document_is_document(bytes);
+    if (!read_head(path, bytes, id, root_search_bytes)) return -1;
+    return document_is_document(bytes);
 }
 
 // The names ending in ".tex" among the folder's first entries, in byte order.
@@ -76,7 +87,9 @@ bool holds_marker(const std::string& folder) {
 
 }  // namespace
 
-int document_is_document(std::string_view bytes) {
+int document_is_document(std::string_view bytes) { return document_is_document_within(bytes, true); }
+
+int document_is_document_within(std::string_view bytes, bool whole) {
     // A root whose \documentclass stands in a file it includes still begins the document.
     for (const std::string_view command : {"\\documentclass", "\\begin{document}"}) {
         for (std::size_t at = bytes.find(command); at != std::string_view::npos;
@@ -85,6 +98,8 @@ int document_is_document(std::string_view bytes) {
             if (after < bytes.size()) {
                 const auto c = static_cast<unsigned char>(bytes[after]);
                 if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@') continue;
+            } else if (!whole) {
+                continue;  // the byte behind the command is still to come
             }
             const std::size_t line = bytes.rfind('\n', at);
             const std::size_t from = line == std::string_view::npos ? 0 : line + 1;
@@ -98,8 +113,7 @@ std::string document_find_root(const Scanner& s, const char* text_name) {
     try {
         FileIdentity text;
         std::string bytes;
-        if (!read_head(text_name, bytes, &text) || document_is_document(bytes) == 1)
-            return std::string();
+        if (head_is_document(text_name, bytes, &text) != 0) return std::string();
         struct stat home;
         const char* home_name = std::getenv("HOME");
         const bool has_home =
@@ -117,7 +131,7 @@ std::string document_find_root(const Scanner& s, const char* text_name) {
                 if (budget.files == 0) return std::string();
                 --budget.files;
                 const std::string path = document_join(folder, name);
-                if (!read_head(path, bytes, nullptr) || document_is_document(bytes) == 0) continue;
+                if (head_is_document(path, bytes, nullptr) != 1) continue;
                 if (document_reaches(s, path.c_str(), text, budget) == 1) return path;
             }
             if (holds_marker(folder)) break;

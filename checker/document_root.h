@@ -31,5 +31,8 @@ std::string document_find_root(const Scanner& s, const char* text_name);
 // Whether TeX text is a document of its own: it holds \documentclass or \begin{document}
 // outside a comment. 1 or 0.
 int document_is_document(std::string_view bytes);
+// The same of the first bytes of a text when not `whole`: 1 only when the bytes behind them
+// cannot change the answer (a command at their very end is not taken).
+int document_is_document_within(std::string_view bytes, bool whole);
 
 }  // namespace spelvane

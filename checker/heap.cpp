@@ -24,8 +24,11 @@ void* system_allocate(std::size_t size) {
     // page, and their accesses do not also miss the address translation cache.
     constexpr std::size_t huge = std::size_t{1} << 21;
     if (size >= huge) {
-        void* memory = std::aligned_alloc(huge, (size + huge - 1) & ~(huge - 1));
-        if (memory != nullptr) ::madvise(memory, size, MADV_HUGEPAGE);
+        // The whole of the rounded size: a last huge page that the size covers only in part is
+        // one page fault too, not one for each of its 4 kB pages.
+        const std::size_t rounded = (size + huge - 1) & ~(huge - 1);
+        void* memory = std::aligned_alloc(huge, rounded);
+        if (memory != nullptr) ::madvise(memory, rounded, MADV_HUGEPAGE);
         return memory;
     }
 #endif
@@ -115,6 +118,12 @@ void heap_delete(Heap* heap) {
 }
 
 void* heap_obtain(std::size_t size) { return system_allocate(size == 0 ? 1 : size); }
+
+void* heap_obtain_cleared(std::size_t size) {
+    if (fails_now()) return nullptr;
+    // Fresh pages from the system are zero already: calloc leaves them so, untouched until used.
+    return std::calloc(1, size == 0 ? 1 : size);
+}
 
 void heap_release(void* memory) { std::free(memory); }
 

@@ -50,9 +50,12 @@ void heap_delete(Heap* heap);
 // back; null when memory runs out.
 void* heap_obtain(std::size_t size);
 void heap_release(void* memory);
+// heap_obtain for memory that is all zero; released with heap_release.
+void* heap_obtain_cleared(std::size_t size);
 
 // Tests only: the n-th system allocation from now on fails (1 = the next one); 0 switches the
-// countdown off. Counts every allocation of heap_create, heap_allocate and heap_obtain.
+// countdown off. Counts every allocation of heap_create, heap_allocate, heap_obtain and
+// heap_obtain_cleared.
 void heap_fail_allocation(int n);
 // Tests only: 1 while the countdown is set and has not fired yet, so that a fault loop knows
 // when an operation has run out of allocations to fail; else 0.

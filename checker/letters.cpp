@@ -3,7 +3,9 @@
 #include "letters.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace spelvane {
 
@@ -242,6 +244,42 @@ constexpr LetterForm forms[] = {
 
 static_assert(std::size(forms) == 0x180 - 0xA0);
 
+// The letters' command forms by their byte after the backslash, for letters_to_utf8: each
+// chain holds the rows of one byte in the order of the table, so the first form that a word
+// begins with is found as a walk through the whole table would find it.
+struct LetterIndex {
+    std::array<std::uint16_t, 256> first;  // 1 + the first row of the byte, 0 for none
+    std::array<std::uint16_t, std::size(forms)> next;  // 1 + the next row of its chain, or 0
+    std::array<std::uint8_t, std::size(forms)> length;
+};
+
+constexpr bool is_indexed(const LetterForm& f) {
+    return f.kind == LetterKind::letter && f.text != nullptr;
+}
+
+constexpr LetterIndex letter_index = [] {
+    LetterIndex index{};
+    for (std::size_t i = std::size(forms); i-- > 0;) {
+        if (!is_indexed(forms[i])) continue;
+        const auto second = static_cast<unsigned char>(forms[i].text[1]);
+        index.next[i] = index.first[second];
+        index.first[second] = static_cast<std::uint16_t>(i + 1);
+        index.length[i] =
+            static_cast<std::uint8_t>(std::char_traits<char>::length(forms[i].text));
+    }
+    return index;
+}();
+
+// Every indexed form is a backslash and at least one byte more.
+constexpr bool forms_fit_the_index() {
+    for (const LetterForm& f : forms)
+        if (is_indexed(f) && (f.text[0] != '\\' || f.text[1] == '\0' ||
+                              std::char_traits<char>::length(f.text) > 255))
+            return false;
+    return true;
+}
+static_assert(forms_fit_the_index());
+
 // The C1 control characters stand for no glyph; they end a word.
 constexpr std::array<LetterForm, 32> controls = [] {
     std::array<LetterForm, 32> c{};
@@ -334,16 +372,15 @@ bool letters_to_utf8(std::string_view word, std::string& out) {
     while (!word.empty()) {
         const auto b = static_cast<unsigned char>(word[0]);
         if (b == '\\') {
-            const LetterForm* found = nullptr;
-            for (const LetterForm& f : forms) {
-                if (f.kind == LetterKind::letter && f.text != nullptr && word.starts_with(f.text)) {
-                    found = &f;
-                    break;
-                }
-            }
-            if (found == nullptr) return false;
-            letters_append_utf8(out, found->code);
-            word.remove_prefix(std::strlen(found->text));
+            if (word.size() < 2) return false;
+            std::size_t row = letter_index.first[static_cast<unsigned char>(word[1])];
+            while (row != 0 &&
+                   !word.starts_with(std::string_view(forms[row - 1].text,
+                                                      letter_index.length[row - 1])))
+                row = letter_index.next[row - 1];
+            if (row == 0) return false;
+            letters_append_utf8(out, forms[row - 1].code);
+            word.remove_prefix(letter_index.length[row - 1]);
         } else if (b < 0x80) {
             out.push_back(static_cast<char>(b));
             word.remove_prefix(1);

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "check_project.h"
 #include "check_util.h"
+#include "heap.h"
+#include "scan_util.h"
+#include "test_util.h"
 
 namespace {
 
@@ -50,6 +54,52 @@ TEST(PrePass, TheLastTwelveWordsBeforeTheBracketGiveAnAcronymAcrossCommandsComme
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.report, check_util::check(check, c.text).report);
     }
+}
+
+// The pre-pass reads each file into memory of its own: when that memory, or any other, runs out,
+// the pre-pass fails; it never passes over the file and answers with what it has.
+TEST(PrePass, MemoryRunningOutFailsThePrePassAndLosesNoFile) {
+    test_util::Folder folder;
+    const std::string text = (folder.path / "text.tex").string();
+    test_util::write_file(text, "\\input{part}\nRadio Detection (RD).\n");
+    test_util::write_file((folder.path / "part.tex").string(), "Alpha Bravo (AB).\n");
+    scan_util::Streams s = scan_util::set_up("follow_inputs yes\n", "");
+    const spelvane::DocumentSettings settings{.follow_inputs = true,
+                                              .document_words = true,
+                                              .bibliography_words = false,
+                                              .case_sensitive = false,
+                                              .root = {}};
+    // The acronyms that the text and the file it includes make known.
+    const auto acronyms_of = [&](int& result) {
+        spelvane::DocumentVocabulary v{};
+        result = spelvane::document_gather(*s.scanner, text.c_str(), settings, v);
+        std::string names;
+        for (const char* w : {"rd", "ab"})
+            if (v.words != nullptr && spelvane::library_find_entry(v.words, w) != 0)
+                names += std::string(w) + " ";
+        spelvane::document_release(v);
+        return names;
+    };
+    int result = 0;
+    const std::string whole = acronyms_of(result);
+    ASSERT_EQ(1, result);
+    ASSERT_EQ("rd ab ", whole);
+    int failed = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        spelvane::heap_fail_allocation(n);
+        const std::string names = acronyms_of(result);
+        const bool fired = spelvane::heap_failure_pending() == 0;
+        spelvane::heap_fail_allocation(0);
+        if (!fired) break;
+        if (result == 1) {
+            EXPECT_EQ(whole, names);
+        } else {
+            ++failed;
+        }
+    }
+    EXPECT_GT(failed, 0);
+    scan_util::tear_down(s);
 }
 
 }  // namespace

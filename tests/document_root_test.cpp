@@ -210,6 +210,20 @@ TEST(DocumentRoot, TheSearchOpensABoundedNumberOfFiles) {
     EXPECT_EQ("main.tex", root_of(c));
 }
 
+TEST(DocumentRoot, AClassBehindTheFirstBlockOfTheTextCounts) {
+    // The head is read in a first block of 64 KiB and then up to root_search_bytes: a command
+    // cut at the block's end, and one behind the block, are read as in one piece.
+    const std::string command = "\\documentclass";
+    std::string padding;
+    while (padding.size() < 65536 - command.size()) padding += "Text.\n";
+    padding.resize(65536 - command.size(), ' ');
+    const std::string cut = padding + command + "file{x}\n";
+    const std::string behind = padding + "\n\n" + command + "{article}\n";
+    const Entry main = {"main.tex", "\\documentclass{report}\n\\input{text}\n"};
+    EXPECT_EQ("main.tex", root_of({"cut", {main, {"text.tex", cut.c_str()}}, "text.tex", "", false}));
+    EXPECT_EQ("", root_of({"behind", {main, {"text.tex", behind.c_str()}}, "text.tex", "", false}));
+}
+
 TEST(DocumentRoot, ADocumentHoldsItsClassOrItsBeginOutsideAComment) {
     struct Row {
         const char* text;
@@ -229,6 +243,10 @@ TEST(DocumentRoot, ADocumentHoldsItsClassOrItsBeginOutsideAComment) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(r.document, spelvane::document_is_document(r.text));
     }
+    // Of the first bytes only: a command at their end may go on behind them.
+    EXPECT_EQ(0, spelvane::document_is_document_within("text \\documentclass", false));
+    EXPECT_EQ(1, spelvane::document_is_document_within("text \\documentclass", true));
+    EXPECT_EQ(1, spelvane::document_is_document_within("\\documentclass{book}", false));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(Letters, WordsInCommandFormGoBackToUtf8) {
         {"M\xc3\xa4rchen", "Märchen"},  // UTF-8 bytes stay as they are
         {"M\xe4rchen", "Märchen"},      // a byte that is no UTF-8 is read as ISO-8859-1
         {"doesn't", "doesn't"},         {R"(\item@Text)", nullptr}, {R"(AT\&T)", nullptr},
-        {R"(Hyphen\-@ation)", nullptr},
+        {R"(Hyphen\-@ation)", nullptr}, {"Ende\\", nullptr},  {R"(\"a@\"o@\"u@\ss@)", "äöüß"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
