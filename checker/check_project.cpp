@@ -448,7 +448,7 @@ void alias_definition(Gathering& g, const Reader& r, std::string_view definer) {
     if (made == 0) return;
     const char* own = letters_of(g, alias.name);
     if (own != nullptr &&
-        std::string_view(own).find_first_not_of("pPoOvsS") != std::string_view::npos)
+        std::string_view(own).find_first_not_of(latex_argument_letters) != std::string_view::npos)
         return;
     const char* target = letters_of(g, alias.target);
     std::string letters;

@@ -110,7 +110,7 @@ LatexEntry enter_arguments(Scanner& s, Library* list, bool command, const std::s
     const std::string_view written = std::string_view(argument).substr(0, colon);
     const std::string_view letters = std::string_view(argument).substr(colon + 1);
     const std::string name(command ? written.substr(written.empty() ? 0 : 1) : written);
-    if (name.empty() || letters.find_first_not_of("pPoOvsS") != std::string_view::npos)
+    if (name.empty() || letters.find_first_not_of(latex_argument_letters) != std::string_view::npos)
         return latex_bad_entry(keyword, argument);
     return enter_record(s, list, name, letters, written);
 }
@@ -735,6 +735,11 @@ Step run_argument_mode(Scanner& s) {
         check_as_text(s, state);
         push(s, Mode::bracket_mode);
         push(s, Mode::text_mode);
+        return Step::again;
+    }
+    if (letter == '=') {  // TeX's optional equals sign, as in \let\a=\b: passed over when there
+        while (current_is(s, Catcode::space)) consume(s);
+        if (current_is(s, Catcode::other) && s.actualtoken.character == '=') consume(s);
         return Step::again;
     }
     if (!latex_skip_to_argument(s)) {  // an empty line or the end: no more arguments

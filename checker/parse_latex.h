@@ -238,6 +238,10 @@ bool latex_create(Scanner& s);
 // Passes blanks and at most one line end before a mandatory argument; false when an empty line
 // or the end of the text comes first. Shared by the argument reader and the inclusion commands.
 bool latex_skip_to_argument(Scanner& s);
+
+// The letters of the command_arguments and environment_arguments entries (those of the
+// inclusion commands, d and f, and of the keys, k, are the shipped tables' own).
+inline constexpr const char* latex_argument_letters = "pPoOvsS=";
 LatexEntry latex_apply_entry(Scanner& s, LatexKeyword keyword, const std::string& name,
                              const std::string& argument);
 LatexEntry latex_prepare(Scanner& s);

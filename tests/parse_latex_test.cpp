@@ -84,7 +84,7 @@ TEST(Arguments, EachLetterOfAPattern) {
     const std::string info =
         "command_arguments \\cite:op\ncommand_arguments \\footnote:oP\ncommand_arguments \\item:O\n"
         "command_arguments \\url:v\ncommand_arguments \\verb:v\ncommand_arguments \\href:vP\n"
-        "command_arguments \\label:p\ncommand_arguments \\\\:o\n";
+        "command_arguments \\label:p\ncommand_arguments \\\\:o\ncommand_arguments \\let:p=p\n";
     expect_reports(info, {
         // p: a group, passed over; o: optional, passed over when present
         {"see \\cite{knuth:84} and \\cite[p.~3]{x,y} now \n", "1:1:see\n1:21:and\n1:42:now\n"},
@@ -101,6 +101,10 @@ TEST(Arguments, EachLetterOfAPattern) {
         {"\\href{http://x.y/a.b}{the Tezt}. \n", "1:23:the\n1:27:tezt\n"},
         // a control symbol with arguments
         {"ab\\\\[2pt] cd \n", "1:1:ab\n1:11:cd\n"},
+        // =: an equals sign passed over when it stands there, so that \verb is no command here
+        {"ab \\let\\code=\\verb cd \n", "1:1:ab\n1:20:cd\n"},
+        {"ab \\let\\code\\verb cd \n", "1:1:ab\n1:19:cd\n"},
+        {"ab \\let\\code = \\verb cd \n", "1:1:ab\n1:22:cd\n"},
     });
 }
 
