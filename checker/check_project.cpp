@@ -456,22 +456,6 @@ void alias_definition(Gathering& g, const Reader& r, std::string_view definer) {
         g.aliases.push_back({std::string(alias.name), letters});
 }
 
-// The file that TeX reads for the name in the folder (document_find_input); with `regular`
-// only a regular file, so that a search for the root never waits on a FIFO.
-std::string find_input(std::string_view folder, std::string_view name, bool regular) {
-    const std::string plain = document_join(folder, name);
-    std::string candidates[2] = {plain + ".tex", plain};
-    for (std::size_t i = ends_with(name, ".tex") ? 1 : 0; i < 2; ++i) {
-        std::FILE* f = regular ? files_open_regular(candidates[i].c_str())
-                               : files_open_readable(candidates[i].c_str());
-        if (f != nullptr) {
-            std::fclose(f);
-            return candidates[i];
-        }
-    }
-    return std::string();
-}
-
 void inclusion_command(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
     std::string folder = file.folder;
     if (name == "import" || name == "subimport") {
@@ -483,7 +467,7 @@ void inclusion_command(Gathering& g, Reader& r, std::string_view name, const Pen
     // One gathering looks the same way every time (a search for the root: regular files only).
     const std::string looked_for = document_join(folder, target);
     if (g.missing_inputs.contains(looked_for)) return;
-    const std::string found = find_input(folder, target, true);
+    const std::string found = document_find_input(folder, target);
     if (found.empty()) {
         g.missing_inputs.insert(looked_for);
         return;
@@ -760,7 +744,15 @@ std::string document_join(std::string_view folder, std::string_view name) {
 // Only a regular file is followed: an input that is a FIFO would make the check wait for a
 // writer, or take bytes that the writer meant for TeX.
 std::string document_find_input(std::string_view folder, std::string_view name) {
-    return find_input(folder, name, true);
+    const std::string plain = document_join(folder, name);
+    std::string candidates[2] = {plain + ".tex", plain};
+    for (std::size_t i = ends_with(name, ".tex") ? 1 : 0; i < 2; ++i) {
+        if (std::FILE* f = files_open_regular(candidates[i].c_str()); f != nullptr) {
+            std::fclose(f);
+            return candidates[i];
+        }
+    }
+    return std::string();
 }
 
 std::string document_root_of(const char* text_name, const std::string& project_root,
@@ -776,7 +768,8 @@ std::string document_root_of(const char* text_name, const std::string& project_r
     std::string path;
     if (project_root_comment(head, root) == 1) {
         path = document_join(document_folder(text_name), root);
-        if (document_find_input(".", path).empty() == false) path = document_find_input(".", path);
+        if (std::string found = document_find_input(".", path); !found.empty())
+            path = std::move(found);
     } else if (!project_root.empty() || search == nullptr) {
         path = project_root;
     } else {
