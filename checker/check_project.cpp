@@ -34,6 +34,9 @@ constexpr std::size_t file_limit = std::size_t{32} << 20;
 constexpr std::size_t most_files = 512;
 // The words before a "(ACRONYM)" that may give its letters.
 constexpr std::size_t acronym_window = 12;
+// The ring of the stretches of prose around that window: a power of two.
+constexpr std::size_t recent_ring = 16;
+static_assert(recent_ring >= acronym_window && (recent_ring & (recent_ring - 1)) == 0);
 
 enum class FileRole { text, package };
 
@@ -42,6 +45,10 @@ struct PendingFile {
     std::string folder;  // where its inclusions are found
     FileRole role;
 };
+
+// Whether the reader is in the preamble of the first file: a file has one only when it holds
+// "\begin{document}" somewhere, which is looked for when an inclusion asks.
+enum class Preamble : std::int32_t { no, yes, unknown };
 
 struct Gathering {
     const Scanner* scanner;
@@ -53,7 +60,8 @@ struct Gathering {
     std::vector<std::string> bib_names;  // as found, to be read at the end
     std::string main_folder;             // the first document's folder: its packages
     std::string root_folder;             // the root's folder, where .bib files are looked for too
-    bool in_preamble;                    // in the first file, before its \begin{document}
+    Preamble in_preamble;                // in the first file, before its \begin{document}
+    std::string_view first_text;         // the first file's bytes, while it is read
     // Files are read up to this many bytes, at most `budget` of them; in a search for the root
     // only regular ones, until the file `wanted` is queued.
     std::size_t byte_limit;
@@ -61,10 +69,11 @@ struct Gathering {
     const FileIdentity* wanted;
     bool reached;
     // The last stretches of prose before the current place that hold a letter, in the file's
-    // own bytes: a ring whose oldest stretch stands at recent_first. Each holds a word at
-    // least, so the words before a "(" lie in them; they are split into words only there.
-    std::array<std::string_view, acronym_window> recent;
-    std::size_t recent_first;
+    // own bytes: a ring of which the newest of the `recent_count` stretches noted in the file
+    // stands at (recent_count - 1) % recent_ring, the window's oldest acronym_window - 1 places
+    // before it. Each holds a word at least, so the words before a "(" lie in them; they are
+    // split into words only there.
+    std::array<std::string_view, recent_ring> recent;
     std::size_t recent_count;
     // The document's aliases of commands that pass their arguments over, the latest last; an
     // alias defined again as anything else is taken off.
@@ -178,6 +187,16 @@ void add_file(Gathering& g, const std::string& path, const std::string& folder, 
 
 // ------------------------------------------------------------------ the reader of TeX text
 
+// text.find(needle, at) by the C library's search for a string of bytes, which takes a text
+// full of the needle's first byte (a backslash) at a pace of its own.
+std::size_t find_from(std::string_view text, std::size_t at, std::string_view needle) {
+    if (at > text.size()) return std::string_view::npos;
+    if (needle.empty()) return at;
+    const void* found = ::memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
 struct Reader {
     std::string_view text;
     std::size_t at;
@@ -186,7 +205,8 @@ struct Reader {
 bool letter_byte(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
 }
-bool name_byte(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A letter of A to Z or a to z: with bit 5 set, a byte is one of a to z only for those.
+bool name_byte(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
 void skip_blanks(Reader& r) {
     bool line_end = false;
@@ -293,20 +313,16 @@ void note_prose(Gathering& g, std::string_view stretch) {
     if (std::none_of(stretch.begin(), stretch.end(),
                      [](char c) { return letter_byte(static_cast<unsigned char>(c)); }))
         return;
-    if (g.recent_count == acronym_window) {
-        g.recent[g.recent_first] = stretch;
-        g.recent_first = (g.recent_first + 1) % acronym_window;
-        return;
-    }
-    g.recent[(g.recent_first + g.recent_count++) % acronym_window] = stretch;
+    g.recent[g.recent_count++ & (recent_ring - 1)] = stretch;
 }
 
 // The last words of the stretches of prose (at most acronym_window), in the order of the text;
 // their number. A word begins with a letter and runs on over letters, '-' and '\''.
 std::size_t recent_words(const Gathering& g, std::array<std::string_view, acronym_window>& words) {
     std::size_t n = 0;  // words[acronym_window - n] is the first found so far
-    for (std::size_t k = g.recent_count; k > 0 && n < acronym_window; --k) {
-        const std::string_view stretch = g.recent[(g.recent_first + k - 1) % acronym_window];
+    const std::size_t window = std::min(g.recent_count, acronym_window);
+    for (std::size_t k = 1; k <= window && n < acronym_window; ++k) {
+        const std::string_view stretch = g.recent[(g.recent_count - k) & (recent_ring - 1)];
         std::size_t end = stretch.size();
         while (end > 0 && n < acronym_window) {
             while (end > 0 && !word_byte(static_cast<unsigned char>(stretch[end - 1]))) --end;
@@ -476,7 +492,12 @@ void inclusion_command(Gathering& g, Reader& r, std::string_view name, const Pen
     // the file that reads them, as the check does.
     const bool imported = name == "import" || name == "subimport";
     const std::string base = imported ? folder : file.folder;
-    if (g.in_preamble) {
+    if (g.in_preamble == Preamble::unknown) {
+        g.in_preamble = g.first_text.find("\\begin{document}") != std::string_view::npos
+                            ? Preamble::yes
+                            : Preamble::no;
+    }
+    if (g.in_preamble == Preamble::yes) {
         if (FileIdentity id; files_identity(found.c_str(), &id) == 1)
             g.out->preamble_files.push_back(id);
     }
@@ -508,7 +529,7 @@ void bibliography_command(Gathering& g, Reader& r, std::string_view name) {
 // Passes over an environment's body up to its \end{name}.
 void skip_environment(Reader& r, std::string_view name) {
     const std::string end = "\\end{" + std::string(name) + "}";
-    const std::size_t found = r.text.find(end, r.at);
+    const std::size_t found = find_from(r.text, r.at, end);
     r.at = found == std::string_view::npos ? r.text.size() : found + end.size();
 }
 
@@ -520,7 +541,7 @@ bool skipped_environment(const Gathering& g, std::string_view name) {
 }
 
 void comment_line(Gathering& g, std::string_view line) {
-    if (!g.settings->document_words) return;
+    if (!g.settings->document_words || !project_may_declare(line)) return;
     Declaration d{};
     if (project_declaration(line, d) == 0) {
         g.failed = true;
@@ -530,50 +551,131 @@ void comment_line(Gathering& g, std::string_view line) {
         for (const std::string_view w : d.words) enter_word(g, w);
 }
 
+// The pre-pass's own commands. Most control words of a text are none of them (nor of the
+// definition table), and are told so by their first byte and length before any compare.
+struct OwnCommand {
+    std::string_view name;
+    PrepassCommand kind;
+};
+
+constexpr OwnCommand own_commands[] = {
+    {"begin", PrepassCommand::begin},
+    {"verb", PrepassCommand::verb},
+    {"newcommand", PrepassCommand::definer},
+    {"renewcommand", PrepassCommand::definer},
+    {"providecommand", PrepassCommand::definer},
+    {"DeclareRobustCommand", PrepassCommand::definer},
+    {"NewDocumentCommand", PrepassCommand::definer},
+    {"RenewDocumentCommand", PrepassCommand::definer},
+    {"ProvideDocumentCommand", PrepassCommand::definer},
+    {"DeclareDocumentCommand", PrepassCommand::definer},
+    {"def", PrepassCommand::definer},
+    {"gdef", PrepassCommand::definer},
+    {"let", PrepassCommand::definer},
+    {"input", PrepassCommand::inclusion},
+    {"include", PrepassCommand::inclusion},
+    {"subfile", PrepassCommand::inclusion},
+    {"import", PrepassCommand::inclusion},
+    {"subimport", PrepassCommand::inclusion},
+    {"InputIfFileExists", PrepassCommand::inclusion},
+    {"usepackage", PrepassCommand::package},
+    {"RequirePackage", PrepassCommand::package},
+    {"documentclass", PrepassCommand::package},
+    {"bibliography", PrepassCommand::bibliography},
+    {"addbibresource", PrepassCommand::bibliography},
+    {"url", PrepassCommand::passed_over},
+    {"href", PrepassCommand::passed_over},
+    {"cite", PrepassCommand::passed_over},
+    {"ref", PrepassCommand::passed_over},
+    {"label", PrepassCommand::passed_over},
+    {"includegraphics", PrepassCommand::passed_over},
+};
+
+// By first byte, bit n: one of the commands has n bytes (n < 64). The slots hold a command's
+// index plus one (0: empty) by the key of its name; the multiplier puts no two in one slot.
+constexpr std::uint64_t own_multiplier = 0xF657E28DD7A0EC31;
+constexpr int own_slot_bits = 6;
+struct OwnTable {
+    std::array<std::uint64_t, 256> lengths;
+    std::array<std::uint8_t, std::size_t{1} << own_slot_bits> slots;
+    bool apart;  // every name fits the lengths, and no two share a slot
+};
+
+constexpr std::size_t own_slot(std::string_view name) {
+    return static_cast<std::size_t>((project_name_key(name) * own_multiplier) >>
+                                    (64 - own_slot_bits));
+}
+
+constexpr OwnTable own_table() {
+    OwnTable t{};
+    t.apart = std::size(own_commands) < 255;
+    for (std::size_t i = 0; i < std::size(own_commands); ++i) {
+        const std::string_view name = own_commands[i].name;
+        if (name.empty() || name.size() >= 64) t.apart = false;
+        if (!t.apart) break;
+        t.lengths[static_cast<unsigned char>(name.front())] |= std::uint64_t{1} << name.size();
+        std::uint8_t& slot = t.slots[own_slot(name)];
+        if (slot != 0) t.apart = false;
+        slot = static_cast<std::uint8_t>(i + 1);
+    }
+    return t;
+}
+
+constexpr OwnTable own = own_table();
+static_assert(own.apart, "two commands share a slot: choose another own_multiplier");
+
+PrepassCommand own_kind(std::string_view name) {
+    if (name.empty() || name.size() >= 64 ||
+        (own.lengths[static_cast<unsigned char>(name.front())] >> name.size() & 1) == 0)
+        return PrepassCommand::none;
+    const std::uint8_t slot = own.slots[own_slot(name)];
+    if (slot == 0 || own_commands[slot - 1].name != name) return PrepassCommand::none;
+    return own_commands[slot - 1].kind;
+}
+
 void control_word(Gathering& g, Reader& r, std::string_view name, const PendingFile& file) {
-    if (name == "begin") {
-        const std::size_t before = r.at;
-        const std::string_view env = trimmed(inside(argument(r, 'm')));
-        if (env == "document") g.in_preamble = false;
-        if (skipped_environment(g, env)) {
-            skip_environment(r, env);
-        } else if (env.empty()) {
-            r.at = before;
+    const PrepassCommand kind = own_kind(name);
+    if (kind == PrepassCommand::none) {
+        if (const char* pattern = project_definition_pattern(name); pattern != nullptr)
+            definition_command(g, r, name, pattern);
+        return;
+    }
+    switch (kind) {
+        case PrepassCommand::none:
+        case PrepassCommand::definition: return;  // not the pre-pass's own: looked up above
+        case PrepassCommand::begin: {
+            const std::size_t before = r.at;
+            const std::string_view env = trimmed(inside(argument(r, 'm')));
+            if (env == "document") g.in_preamble = Preamble::no;
+            if (skipped_environment(g, env)) {
+                skip_environment(r, env);
+            } else if (env.empty()) {
+                r.at = before;
+            }
+            return;
         }
-        return;
-    }
-    if (name == "verb") {
-        if (r.at < r.text.size() && r.text[r.at] == '*') ++r.at;
-        // At a line end \verb is no verbatim run: the target of \let\code\verb.
-        if (r.at >= r.text.size() || r.text[r.at] == '\n' || r.text[r.at] == '\r') return;
-        const char delimiter = r.text[r.at++];
-        while (r.at < r.text.size() && r.text[r.at] != delimiter && r.text[r.at] != '\n') ++r.at;
-        if (r.at < r.text.size()) ++r.at;
-        return;
-    }
-    if (g.settings->document_words && project_may_define_alias(name)) alias_definition(g, r, name);
-    if (const char* pattern = project_definition_pattern(name); pattern != nullptr) {
-        definition_command(g, r, name, pattern);
-        return;
-    }
-    if (g.settings->follow_inputs &&
-        (name == "input" || name == "include" || name == "subfile" || name == "import" ||
-         name == "subimport" || name == "InputIfFileExists")) {
-        inclusion_command(g, r, name, file);
-        return;
-    }
-    if (name == "usepackage" || name == "RequirePackage" || name == "documentclass") {
-        package_command(g, r, name);
-        return;
-    }
-    if (name == "bibliography" || name == "addbibresource") {
-        bibliography_command(g, r, name);
-        return;
-    }
-    if (name == "url" || name == "href" || name == "cite" || name == "ref" || name == "label" ||
-        name == "includegraphics") {
-        argument(r, 'o');
-        argument(r, 'm');
+        case PrepassCommand::verb: {
+            if (r.at < r.text.size() && r.text[r.at] == '*') ++r.at;
+            // At a line end \verb is no verbatim run: the target of \let\code\verb.
+            if (r.at >= r.text.size() || r.text[r.at] == '\n' || r.text[r.at] == '\r') return;
+            const char delimiter = r.text[r.at++];
+            while (r.at < r.text.size() && r.text[r.at] != delimiter && r.text[r.at] != '\n')
+                ++r.at;
+            if (r.at < r.text.size()) ++r.at;
+            return;
+        }
+        case PrepassCommand::definer:
+            if (g.settings->document_words) alias_definition(g, r, name);
+            return;
+        case PrepassCommand::inclusion:
+            if (g.settings->follow_inputs) inclusion_command(g, r, name, file);
+            return;
+        case PrepassCommand::package: package_command(g, r, name); return;
+        case PrepassCommand::bibliography: bibliography_command(g, r, name); return;
+        case PrepassCommand::passed_over:
+            argument(r, 'o');
+            argument(r, 'm');
+            return;
     }
 }
 
@@ -595,45 +697,53 @@ std::size_t math_end(std::string_view text, std::size_t at) {
     return at;
 }
 
-// The bytes at which the reader stops: what begins a comment, a command, math or an acronym in
-// brackets. Everything between is prose, which matters only for its words.
-bool stop_byte(unsigned char c) { return c == '%' || c == '\\' || c == '$' || c == '('; }
+// The bytes at which the reader stops: what begins a comment, a command, math or (where the
+// prose is read for acronyms) an acronym in brackets. Everything between is prose, which
+// matters only for its words.
+bool stop_byte(unsigned char c, bool prose) {
+    return c == '%' || c == '\\' || c == '$' || (prose && c == '(');
+}
 
-const MaskTables& stops() {
-    static const MaskTables tables = [] {
-        ByteSet set{};
-        for (int c = 0; c < 256; ++c)
-            if (stop_byte(static_cast<unsigned char>(c)))
-                byteset_add(&set, static_cast<unsigned char>(c));
-        MaskTables t;
-        masks_prepare(&t, &set, 1);
-        return t;
-    }();
-    return tables;
+MaskTables stop_tables(bool prose) {
+    ByteSet set{};
+    for (int c = 0; c < 256; ++c)
+        if (stop_byte(static_cast<unsigned char>(c), prose))
+            byteset_add(&set, static_cast<unsigned char>(c));
+    MaskTables t;
+    masks_prepare(&t, &set, 1);
+    return t;
+}
+
+const MaskTables& stops(bool prose) {
+    static const MaskTables with_prose = stop_tables(true);
+    static const MaskTables without = stop_tables(false);
+    return prose ? with_prose : without;
 }
 
 // One file of the document: its definitions, inclusions, packages, bibliography, declarations
 // and (for a text) the acronyms of its prose.
 void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
     Reader r{text, 0};
-    g.recent_first = g.recent_count = 0;
+    g.recent_count = 0;
+    // Only a text's prose holds acronyms, and only the document's words want them.
+    const bool prose = file.role == FileRole::text && g.settings->document_words;
     // The stops marked first, so that the prose between is passed in one step; without memory
     // for the marks, byte by byte. masks_mark writes every word of the marks.
     const std::size_t blocks = (text.size() + mask_block - 1) / mask_block;
     const ObtainedArray<std::uint64_t> marks(
         static_cast<std::uint64_t*>(heap_obtain(blocks * sizeof(std::uint64_t))));
     if (marks != nullptr)
-        masks_mark(stops(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+        masks_mark(stops(prose), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                    marks.get(), blocks);
     const auto next_stop = [&](std::size_t from) {
         if (marks != nullptr) return masks_next(marks.get(), from, text.size());
-        while (from < text.size() && !stop_byte(static_cast<unsigned char>(text[from]))) ++from;
+        while (from < text.size() && !stop_byte(static_cast<unsigned char>(text[from]), prose))
+            ++from;
         return from;
     };
     while (r.at < text.size()) {
         const std::size_t stop = next_stop(r.at);
-        if (file.role == FileRole::text && stop > r.at)
-            note_prose(g, text.substr(r.at, stop - r.at));
+        if (prose && stop > r.at) note_prose(g, text.substr(r.at, stop - r.at));
         r.at = stop;
         if (r.at >= text.size()) break;
         switch (text[r.at]) {
@@ -671,8 +781,8 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
                 r.at += display ? 2 : 1;
                 break;
             }
-            default:  // '('
-                if (file.role == FileRole::text && g.settings->document_words) acronym_here(g, r);
+            default:  // '(', a stop only in prose
+                acronym_here(g, r);
                 ++r.at;
                 break;
         }
@@ -715,14 +825,46 @@ void read_queue(Gathering& g) {
             continue;
         }
         // Only a document that begins has a preamble.
-        g.in_preamble =
-            g.next == 1 && whole.text.find("\\begin{document}") != std::string_view::npos;
+        g.in_preamble = g.next == 1 ? Preamble::unknown : Preamble::no;
+        g.first_text = whole.text;
         gather_file(g, file, whole.text);
-        g.in_preamble = false;
+        g.in_preamble = Preamble::no;
+        g.first_text = {};
     }
 }
 
 }  // namespace
+
+PrepassCommand document_command_kind(std::string_view name) {
+    const PrepassCommand kind = own_kind(name);
+    if (kind != PrepassCommand::none) return kind;
+    return project_definition_pattern(name) != nullptr ? PrepassCommand::definition
+                                                       : PrepassCommand::none;
+}
+
+PrepassCommand document_command_kind_compared(std::string_view name) {
+    if (name == "begin") return PrepassCommand::begin;
+    if (name == "verb") return PrepassCommand::verb;
+    // A name that project_may_define_alias lets through and that is none of these makes no
+    // alias.
+    if (project_may_define_alias(name) &&
+        (name == "newcommand" || name == "renewcommand" || name == "providecommand" ||
+         name == "DeclareRobustCommand" || name == "NewDocumentCommand" ||
+         name == "RenewDocumentCommand" || name == "ProvideDocumentCommand" ||
+         name == "DeclareDocumentCommand" || name == "def" || name == "gdef" || name == "let"))
+        return PrepassCommand::definer;
+    if (project_definition_pattern_scanned(name) != nullptr) return PrepassCommand::definition;
+    if (name == "input" || name == "include" || name == "subfile" || name == "import" ||
+        name == "subimport" || name == "InputIfFileExists")
+        return PrepassCommand::inclusion;
+    if (name == "usepackage" || name == "RequirePackage" || name == "documentclass")
+        return PrepassCommand::package;
+    if (name == "bibliography" || name == "addbibresource") return PrepassCommand::bibliography;
+    if (name == "url" || name == "href" || name == "cite" || name == "ref" || name == "label" ||
+        name == "includegraphics")
+        return PrepassCommand::passed_over;
+    return PrepassCommand::none;
+}
 
 std::string document_folder(std::string_view path) {
     const std::size_t slash = path.rfind('/');

@@ -80,6 +80,25 @@ int document_reaches(const Scanner& s, const char* root, const FileIdentity& tex
 int document_gather(const Scanner& s, const char* text_name, const DocumentSettings& settings,
                     DocumentVocabulary& out);
 
+// What the pre-pass does at a control word (its name without the backslash).
+enum class PrepassCommand : std::int32_t {
+    none,          // nothing: the reader goes on after the name
+    begin,         // \begin: the end of the preamble, or an environment passed over
+    verb,          // \verb: a verbatim run passed over
+    definer,       // \newcommand and kin: a definition that may make an alias
+    definition,    // a command of the definition table (project_definition_pattern)
+    inclusion,     // \input and kin: a file followed (with follow_inputs)
+    package,       // \usepackage, \RequirePackage, \documentclass
+    bibliography,  // \bibliography, \addbibresource
+    passed_over,   // \url, \href, \cite, \ref, \label, \includegraphics: arguments passed over
+};
+
+// The kind of the control word, found at one look in a table of the names.
+PrepassCommand document_command_kind(std::string_view name);
+// The same answer found by comparing the name with each name in turn: what the tests hold the
+// table to.
+PrepassCommand document_command_kind_compared(std::string_view name);
+
 // Enters the gathered environments, commands and characters into a scanner set up for a file
 // of the document; 0 when memory ran out.
 int document_apply(Scanner& s, const DocumentVocabulary& vocabulary);

@@ -113,6 +113,17 @@ struct Declaration {
 // "spelvane: on". Words are separated by blanks or tabs. 0 when memory runs out, else 1.
 int project_declaration(std::string_view comment, Declaration& out);
 
+// False for a comment that project_declaration reads as no declaration at one look: after the
+// blanks, tabs and comment characters in front, it does not begin with "spelvane:".
+inline bool project_may_declare(std::string_view comment) {
+    std::size_t i = 0;
+    while (i < comment.size() && (comment[i] == ' ' || comment[i] == '\t' || comment[i] == '%'))
+        ++i;
+    constexpr std::string_view mark = "spelvane:";
+    return comment.size() - i >= mark.size() && comment[i] == 's' &&
+           comment.substr(i, mark.size()) == mark;
+}
+
 // ------------------------------------------------------------------ the words of .bib files
 
 // One text of a field whose words count: a title, a journal, one name of an author list.
@@ -215,6 +226,22 @@ struct Definitions {
 // The arguments that a command of the table takes, one letter each: "o" an optional [...],
 // "m" a brace group or one token; null for a command that is none of the table's.
 const char* project_definition_pattern(std::string_view command);
+// The same answer found by comparing the command with every row in turn: what the tests hold
+// the quick look-up of project_definition_pattern to.
+const char* project_definition_pattern_scanned(std::string_view command);
+
+// A command name folded into one number for the tables that find a command at one look: its
+// length, its first three and its last two bytes (0 for an empty name). Two names of one key
+// are told apart by comparing them.
+constexpr std::uint64_t project_name_key(std::string_view name) {
+    const std::size_t n = name.size();
+    if (n == 0) return 0;
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]));
+    };
+    return byte(0) | byte(n > 1 ? 1 : 0) << 8 | byte(n > 2 ? 2 : n - 1) << 16 |
+           byte(n > 1 ? n - 2 : 0) << 24 | byte(n - 1) << 32 | (std::uint64_t{n} & 0xFF) << 40;
+}
 
 // What a command (its name without the escape character, "newacronym") defines, given its
 // arguments as written, each with its brackets or braces ("[long=x]", "{key}", or a bare

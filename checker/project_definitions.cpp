@@ -3,6 +3,7 @@
 // whose arguments are keys. One table row a command.
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -139,13 +140,42 @@ static_assert(rows_fit_the_filter());
 
 constexpr RowFilter filter = row_filter();
 
+// The rows by the key of their command: a slot holds a row's index plus one, 0 when empty.
+// The multiplier spreads the rows' keys over the slots without two in one.
+constexpr std::uint64_t row_multiplier = 0xC8821BD40C8CEB93;
+constexpr int row_slot_bits = 8;
+struct RowSlots {
+    std::array<std::uint8_t, std::size_t{1} << row_slot_bits> row;
+    bool apart;  // no two rows in one slot
+};
+
+constexpr std::size_t row_slot(std::string_view command) {
+    return static_cast<std::size_t>((project_name_key(command) * row_multiplier) >>
+                                    (64 - row_slot_bits));
+}
+
+constexpr RowSlots row_slots() {
+    RowSlots s{};
+    s.apart = std::size(rows) < 255;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        std::uint8_t& slot = s.row[row_slot(rows[i].command)];
+        if (slot != 0) s.apart = false;
+        slot = static_cast<std::uint8_t>(i + 1);
+    }
+    return s;
+}
+
+constexpr RowSlots row_table = row_slots();
+static_assert(row_table.apart, "two rows share a slot: choose another row_multiplier");
+
 const Row* row_of(std::string_view command) {
     if (command.empty() || command.size() >= 64 ||
         (filter.lengths[static_cast<unsigned char>(command.front())] >> command.size() & 1) == 0)
         return nullptr;
-    for (const Row& row : rows)
-        if (row.command == command) return &row;
-    return nullptr;
+    const std::uint8_t slot = row_table.row[row_slot(command)];
+    if (slot == 0) return nullptr;
+    const Row& row = rows[slot - 1];
+    return row.command == command ? &row : nullptr;
 }
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -475,6 +505,12 @@ int project_alias_letters(const CommandAlias& alias, std::string_view target_let
 const char* project_definition_pattern(std::string_view command) {
     const Row* row = row_of(command);
     return row == nullptr ? nullptr : row->pattern;
+}
+
+const char* project_definition_pattern_scanned(std::string_view command) {
+    for (const Row& row : rows)
+        if (row.command == command) return row.pattern;
+    return nullptr;
 }
 
 int project_definition(std::string_view command, const std::string_view* arguments,

@@ -112,7 +112,7 @@ constexpr std::string_view small_words[] = {
 
 bool small(std::string_view word) {
     for (const std::string_view entry : small_words)
-        if (starts_with_letters(word, entry) && word.size() == entry.size()) return true;
+        if (word.size() == entry.size() && starts_with_letters(word, entry)) return true;
     return false;
 }
 
