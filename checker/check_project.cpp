@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -187,26 +188,86 @@ void add_file(Gathering& g, const std::string& path, const std::string& folder, 
 
 // ------------------------------------------------------------------ the reader of TeX text
 
-// text.find(needle, at) by the C library's search for a string of bytes, which takes a text
-// full of the needle's first byte (a backslash) at a pace of its own.
-std::size_t find_from(std::string_view text, std::size_t at, std::string_view needle) {
-    if (at > text.size()) return std::string_view::npos;
-    if (needle.empty()) return at;
-    const void* found = ::memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
-    return found == nullptr ? std::string_view::npos
-                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+// The bytes at which the reader stops: what begins a comment, a command, math or (where the
+// prose is read for acronyms) an acronym in brackets. Everything between is prose, which
+// matters only for its words.
+bool stop_byte(unsigned char c, bool prose) {
+    return c == '%' || c == '\\' || c == '$' || (prose && c == '(');
 }
 
 struct Reader {
     std::string_view text;
     std::size_t at;
+    // The stop bytes of the text marked, one bit a byte (null when there was no memory for
+    // the marks: then they are looked for byte by byte), and whether '(' is one.
+    const std::uint64_t* stops;
+    bool prose;
 };
 
-bool letter_byte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+// The first stop byte from `from` (below the text's size) on, or the text's size.
+std::size_t next_stop(const Reader& r, std::size_t from) {
+    if (r.stops != nullptr) return masks_next(r.stops, from, r.text.size());
+    while (from < r.text.size() && !stop_byte(static_cast<unsigned char>(r.text[from]), r.prose))
+        ++from;
+    return from;
 }
+
+// The first backslash from `from` on, or the text's size: a backslash is a stop byte.
+std::size_t next_backslash(const Reader& r, std::size_t from) {
+    for (;; ++from) {
+        from = next_stop(r, from);
+        if (from >= r.text.size() || r.text[from] == '\\') return from;
+    }
+}
+
+// The first place from r.at on where the bytes `what` (which begin with a backslash) stand, as
+// r.text.find(what, r.at) finds it, or the text's size.
+std::size_t find_escaped(const Reader& r, std::string_view what) {
+    for (std::size_t at = r.at;; ++at) {
+        at = next_backslash(r, at);
+        if (at >= r.text.size()) return r.text.size();
+        if (r.text.size() - at >= what.size() && r.text[at + 1] == what[1] &&
+            r.text.substr(at, what.size()) == what)
+            return at;
+    }
+}
+
+// A letter of A to Z, a to z, or a byte of 0x80 and more (of a UTF-8 letter): a table, as the
+// stretches of prose are looked at for one byte by byte.
+constexpr std::array<bool, 256> letter_bytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+    return t;
+}();
+bool letter_byte(unsigned char c) { return letter_bytes[c]; }
 // A letter of A to Z or a to z: with bit 5 set, a byte is one of a to z only for those.
 bool name_byte(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+
+// The number of name bytes (name_byte) that the text holds from `at` on. Eight bytes are looked
+// at in one step where the machine keeps the first byte of a word lowest: with bit 5 set, a byte
+// of 0x00 to 0x7F is a letter when it lies from 'a' to 'z', which two additions tell in the
+// eighth bit of each byte without a carry into the next; a byte of 0x80 or more is none.
+std::size_t name_length(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t high = ones * 0x80;
+        while (text.size() - end >= 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, text.data() + end, sizeof bytes);
+            const std::uint64_t folded = bytes | ones * 0x20;
+            const std::uint64_t low = folded & ~high;
+            const std::uint64_t from_a = low + ones * (0x80 - 'a');
+            const std::uint64_t past_z = low + ones * (0x80 - 'z' - 1);
+            const std::uint64_t others = ~(from_a & ~past_z & ~folded) & high;
+            if (others != 0)
+                return end - at + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+            end += 8;
+        }
+    }
+    while (end < text.size() && name_byte(static_cast<unsigned char>(text[end]))) ++end;
+    return end - at;
+}
 
 void skip_blanks(Reader& r) {
     bool line_end = false;
@@ -265,9 +326,8 @@ std::string_view argument(Reader& r, char letter) {
     if (c == '{') return balanced(r);
     const std::size_t from = r.at++;
     if (c == '\\' && r.at < r.text.size()) {
-        if (name_byte(static_cast<unsigned char>(r.text[r.at]))) {
-            while (r.at < r.text.size() && name_byte(static_cast<unsigned char>(r.text[r.at])))
-                ++r.at;
+        if (const std::size_t n = name_length(r.text, r.at); n > 0) {
+            r.at += n;
         } else {
             ++r.at;
         }
@@ -310,9 +370,10 @@ bool word_byte(unsigned char c) { return letter_byte(c) || c == '-' || c == '\''
 
 // A stretch of prose: one without a letter holds no word and is passed over.
 void note_prose(Gathering& g, std::string_view stretch) {
-    if (std::none_of(stretch.begin(), stretch.end(),
-                     [](char c) { return letter_byte(static_cast<unsigned char>(c)); }))
-        return;
+    // Most stretches begin with their letter, or right after a brace or a blank.
+    std::size_t i = 0;
+    while (i < stretch.size() && !letter_byte(static_cast<unsigned char>(stretch[i]))) ++i;
+    if (i == stretch.size()) return;
     g.recent[g.recent_count++ & (recent_ring - 1)] = stretch;
 }
 
@@ -529,8 +590,8 @@ void bibliography_command(Gathering& g, Reader& r, std::string_view name) {
 // Passes over an environment's body up to its \end{name}.
 void skip_environment(Reader& r, std::string_view name) {
     const std::string end = "\\end{" + std::string(name) + "}";
-    const std::size_t found = find_from(r.text, r.at, end);
-    r.at = found == std::string_view::npos ? r.text.size() : found + end.size();
+    const std::size_t found = find_escaped(r, end);
+    r.at = found >= r.text.size() ? r.text.size() : found + end.size();
 }
 
 bool skipped_environment(const Gathering& g, std::string_view name) {
@@ -680,28 +741,16 @@ void control_word(Gathering& g, Reader& r, std::string_view name, const PendingF
 }
 
 // The first '$' from `at` on that no backslash escapes, or a place at or past the end (a
-// backslash at the end steps over it), as a walk byte by byte finds it; each byte is looked at
-// by the library's search, which takes many at a time.
-std::size_t math_end(std::string_view text, std::size_t at) {
-    std::size_t dollar = text.find('$', at);
-    if (dollar == std::string_view::npos) dollar = text.size();
-    while (at < text.size()) {
-        const std::size_t backslash = text.substr(0, dollar).find('\\', at);
-        if (backslash == std::string_view::npos) return dollar;
-        at = backslash + 2;
-        if (at > dollar) {
-            dollar = at < text.size() ? text.find('$', at) : std::string_view::npos;
-            if (dollar == std::string_view::npos) dollar = text.size();
-        }
+// backslash at the end steps over it), as a walk byte by byte finds it; only the stop bytes
+// are looked at, as '$' and the backslash are among them.
+std::size_t math_end(const Reader& r, std::size_t at) {
+    while (at < r.text.size()) {
+        at = next_stop(r, at);
+        if (at >= r.text.size()) return r.text.size();
+        if (r.text[at] == '$') return at;
+        at += r.text[at] == '\\' ? 2 : 1;
     }
     return at;
-}
-
-// The bytes at which the reader stops: what begins a comment, a command, math or (where the
-// prose is read for acronyms) an acronym in brackets. Everything between is prose, which
-// matters only for its words.
-bool stop_byte(unsigned char c, bool prose) {
-    return c == '%' || c == '\\' || c == '$' || (prose && c == '(');
 }
 
 MaskTables stop_tables(bool prose) {
@@ -723,7 +772,6 @@ const MaskTables& stops(bool prose) {
 // One file of the document: its definitions, inclusions, packages, bibliography, declarations
 // and (for a text) the acronyms of its prose.
 void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
-    Reader r{text, 0};
     g.recent_count = 0;
     // Only a text's prose holds acronyms, and only the document's words want them.
     const bool prose = file.role == FileRole::text && g.settings->document_words;
@@ -735,15 +783,10 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
     if (marks != nullptr)
         masks_mark(stops(prose), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                    marks.get(), blocks);
-    const auto next_stop = [&](std::size_t from) {
-        if (marks != nullptr) return masks_next(marks.get(), from, text.size());
-        while (from < text.size() && !stop_byte(static_cast<unsigned char>(text[from]), prose))
-            ++from;
-        return from;
-    };
+    Reader r{text, 0, marks.get(), prose};
     while (r.at < text.size()) {
-        const std::size_t stop = next_stop(r.at);
-        if (prose && stop > r.at) note_prose(g, text.substr(r.at, stop - r.at));
+        const std::size_t stop = next_stop(r, r.at);
+        if (prose && stop > r.at) note_prose(g, std::string_view(text.data() + r.at, stop - r.at));
         r.at = stop;
         if (r.at >= text.size()) break;
         switch (text[r.at]) {
@@ -756,20 +799,17 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
             }
             case '\\': {
                 ++r.at;
-                if (r.at < text.size() && name_byte(static_cast<unsigned char>(text[r.at]))) {
-                    const std::size_t from = r.at;
-                    while (r.at < text.size() && name_byte(static_cast<unsigned char>(text[r.at])))
-                        ++r.at;
-                    const std::string_view name = text.substr(from, r.at - from);
+                if (const std::size_t n = name_length(text, r.at); n > 0) {
+                    const std::string_view name(text.data() + r.at, n);
+                    r.at += n;
                     if (r.at < text.size() && text[r.at] == '*') ++r.at;
                     control_word(g, r, name, file);
                 } else if (r.at < text.size()) {
                     const char symbol = text[r.at++];
                     // \( and \[ open math, passed over up to their closer.
                     if (symbol == '(' || symbol == '[') {
-                        const std::string_view closer = symbol == '(' ? "\\)" : "\\]";
-                        const std::size_t found = text.find(closer, r.at);
-                        r.at = found == std::string_view::npos ? text.size() : found + 2;
+                        const std::size_t found = find_escaped(r, symbol == '(' ? "\\)" : "\\]");
+                        r.at = found >= text.size() ? text.size() : found + 2;
                     }
                 }
                 break;
@@ -777,7 +817,7 @@ void gather_file(Gathering& g, const PendingFile& file, std::string_view text) {
             case '$': {
                 const bool display = r.at + 1 < text.size() && text[r.at + 1] == '$';
                 r.at += display ? 2 : 1;
-                r.at = math_end(text, r.at);
+                r.at = math_end(r, r.at);
                 r.at += display ? 2 : 1;
                 break;
             }

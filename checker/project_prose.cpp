@@ -1,5 +1,7 @@
 // Shapes of the prose that are no words to check: links (URLs and e-mail addresses) and the
 // acronyms that the text introduces after the words whose initials give them.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "project.h"
@@ -11,7 +13,7 @@ namespace {
 bool ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool alnum(unsigned char c) { return ascii_letter(c) || digit(c); }
-unsigned char upper(unsigned char c) {
+constexpr unsigned char upper(unsigned char c) {
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 unsigned char at_of(std::string_view text, std::size_t i) {
@@ -110,7 +112,31 @@ constexpr std::string_view small_words[] = {
     "la",   "le",         "les",     "et",       "del",       "y",
 };
 
+// The small words' first letters in capitals, one bit each (bit c - 'A'), and their greatest
+// length: most words are told none of them without a compare.
+struct SmallFilter {
+    std::uint32_t first_letters;
+    std::size_t longest;
+};
+
+constexpr SmallFilter small_filter() {
+    SmallFilter f{};
+    for (const std::string_view entry : small_words) {
+        const unsigned char first = upper(static_cast<unsigned char>(entry.front()));
+        if (first < 'A' || first > 'Z') return SmallFilter{~std::uint32_t{0}, 255};
+        f.first_letters |= std::uint32_t{1} << (first - 'A');
+        f.longest = std::max(f.longest, entry.size());
+    }
+    return f;
+}
+
+constexpr SmallFilter small_look = small_filter();
+
 bool small(std::string_view word) {
+    if (word.empty() || word.size() > small_look.longest) return false;
+    const unsigned char first = upper(at_of(word, 0));
+    if (first < 'A' || first > 'Z' || (small_look.first_letters >> (first - 'A') & 1) == 0)
+        return false;
     for (const std::string_view entry : small_words)
         if (word.size() == entry.size() && starts_with_letters(word, entry)) return true;
     return false;
