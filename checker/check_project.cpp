@@ -236,7 +236,8 @@ std::size_t find_escaped(const Reader& r, std::string_view what) {
 // stretches of prose are looked at for one byte by byte.
 constexpr std::array<bool, 256> letter_bytes = [] {
     std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+    for (int c = 0; c < 256; ++c)
+        t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
     return t;
 }();
 bool letter_byte(unsigned char c) { return letter_bytes[c]; }
@@ -286,6 +287,34 @@ void skip_blanks(Reader& r) {
     }
 }
 
+// The first byte from `at` on that a group reads (a backslash, a brace and for one in brackets
+// ']'), or the text's size. Eight bytes a step as in name_length: a byte equal to c is zero
+// after an exclusive or with c, which a subtraction tells in its eighth bit; a borrow flags at
+// most bytes above a zero one, so the lowest byte flagged is one of them.
+std::size_t next_group_byte(std::string_view text, std::size_t at, bool bracket) {
+    const auto reads = [bracket](char c) {
+        return c == '\\' || c == '{' || c == '}' || (bracket && c == ']');
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t high = ones * 0x80;
+        const auto equal = [](std::uint64_t bytes, char c) {
+            const std::uint64_t t = bytes ^ (ones * static_cast<unsigned char>(c));
+            return (t - ones) & ~t & high;
+        };
+        while (at < text.size() && text.size() - at >= 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, text.data() + at, sizeof bytes);
+            const std::uint64_t found = equal(bytes, '\\') | equal(bytes, '{') | equal(bytes, '}') |
+                                        (bracket ? equal(bytes, ']') : 0);
+            if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            at += 8;
+        }
+    }
+    while (at < text.size() && !reads(text[at])) ++at;
+    return at;
+}
+
 // A balanced group from the current "{" or "[" up to its closer, with both; escaped characters
 // count for nothing.
 std::string_view balanced(Reader& r) {
@@ -294,6 +323,8 @@ std::string_view balanced(Reader& r) {
     std::int32_t depth = 0;
     std::int32_t braces = 0;
     while (r.at < r.text.size()) {
+        r.at = next_group_byte(r.text, r.at, open == '[');
+        if (r.at >= r.text.size()) break;
         const char c = r.text[r.at++];
         if (c == '\\') {
             if (r.at < r.text.size()) ++r.at;

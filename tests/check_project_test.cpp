@@ -116,28 +116,30 @@ TEST(PrePass, TheTablesTellEveryControlWordAsTheComparedNamesDo) {
         "NewDocumentCommand", "RenewDocumentCommand", "ProvideDocumentCommand",
         "DeclareDocumentCommand", "def", "gdef", "let", "input", "include", "subfile", "import",
         "subimport", "InputIfFileExists", "usepackage", "RequirePackage", "documentclass",
-        "bibliography", "addbibresource", "url", "href", "cite", "ref", "label",
-        "includegraphics",
+        "bibliography", "addbibresource", "url", "href", "cite", "ref", "label", "includegraphics",
         // The definition table's.
         "lstnewenvironment", "DefineVerbatimEnvironment", "RecustomVerbatimEnvironment",
-        "newtcblisting", "renewtcblisting", "DeclareTCBListing", "NewTCBListing",
-        "RenewTCBListing", "ProvideTCBListing", "NewDocumentEnvironment",
-        "RenewDocumentEnvironment", "ProvideDocumentEnvironment", "DeclareDocumentEnvironment",
-        "newminted", "newmint", "newmintinline", "newmintedfile", "lstMakeShortInline",
-        "lstDeleteShortInline", "MakeShortVerb", "DefineShortVerb", "DeleteShortVerb",
-        "UndefineShortVerb", "newacronym", "newabbreviation", "acro", "newacro", "acrodef",
-        "DeclareAcronym", "newglossaryentry", "longnewglossaryentry", "provideglossaryentry",
-        "gls", "Gls", "GLS", "glspl", "Glspl", "GLSpl", "glstext", "glsfirst", "glsplural",
-        "glsname", "glssymbol", "glsdesc", "glsdisp", "glslink", "glsentryname", "glsentrytext",
-        "glsentryshort", "glsentrylong", "acrshort", "acrlong", "acrfull", "Acrshort", "Acrlong",
-        "Acrfull", "ac", "Ac", "acs", "acl", "Acl", "acf", "Acf", "acp", "Acp", "acsp", "aclp",
-        "Aclp", "acfp", "Acfp", "acfi", "acsu", "aclu", "iac", "Iac", "acused"};
+        "newtcblisting", "renewtcblisting", "DeclareTCBListing", "NewTCBListing", "RenewTCBListing",
+        "ProvideTCBListing", "NewDocumentEnvironment", "RenewDocumentEnvironment",
+        "ProvideDocumentEnvironment", "DeclareDocumentEnvironment", "newminted", "newmint",
+        "newmintinline", "newmintedfile", "lstMakeShortInline", "lstDeleteShortInline",
+        "MakeShortVerb", "DefineShortVerb", "DeleteShortVerb", "UndefineShortVerb", "newacronym",
+        "newabbreviation", "acro", "newacro", "acrodef", "DeclareAcronym", "newglossaryentry",
+        "longnewglossaryentry", "provideglossaryentry", "gls", "Gls", "GLS", "glspl", "Glspl",
+        "GLSpl", "glstext", "glsfirst", "glsplural", "glsname", "glssymbol", "glsdesc", "glsdisp",
+        "glslink", "glsentryname", "glsentrytext", "glsentryshort", "glsentrylong", "acrshort",
+        "acrlong", "acrfull", "Acrshort", "Acrlong", "Acrfull", "ac", "Ac", "acs", "acl", "Acl",
+        "acf", "Acf", "acp", "Acp", "acsp", "aclp", "Aclp", "acfp", "Acfp", "acfi", "acsu", "aclu",
+        "iac", "Iac", "acused"};
     std::vector<std::string> names = named;
     for (const char* common :
-         {"emph", "textbf", "textit", "texttt", "cite", "item", "section", "subsection", "index",
-          "glossary", "end", "cmd", "meta", "marg", "LaTeX", "TeX", "hline", "caption", "par",
-          "footnote", "newpage", "setlength", "ldots", "author", "normalfont", "endinput",
-          "definecolor", "newenvironment", "newcounter", "DeclareMathOperator", "lstinline"})
+         {"emph",     "textbf",      "textit",         "texttt",     "cite",
+          "item",     "section",     "subsection",     "index",      "glossary",
+          "end",      "cmd",         "meta",           "marg",       "LaTeX",
+          "TeX",      "hline",       "caption",        "par",        "footnote",
+          "newpage",  "setlength",   "ldots",          "author",     "normalfont",
+          "endinput", "definecolor", "newenvironment", "newcounter", "DeclareMathOperator",
+          "lstinline"})
         names.push_back(common);
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (const std::string& name : named) {
@@ -183,11 +185,24 @@ TEST(PrePass, TheTablesTellEveryControlWordAsTheComparedNamesDo) {
 
 // A comment that the quick look passes over is no declaration; every declaration passes it.
 TEST(PrePass, TheQuickLookAtACommentPassesEveryDeclaration) {
-    const char* const comments[] = {
-        "% spelvane: words Zorblax", "%spelvane: off", "%% \t spelvane: on", "% spelvane:",
-        "% spelvane:words", "%  spelvane: bogus x", "% spelvane", "% Spelvane: words X",
-        "% x spelvane: words X", "%", "", "  \t", "% spelvane: on\r", "%%%%%%%%%spelvane: off",
-        "% \\spelvane: off", "spelvane: words X", "% spelvane: words", "%\tspelvane:\t off"};
+    const char* const comments[] = {"% spelvane: words Zorblax",
+                                    "%spelvane: off",
+                                    "%% \t spelvane: on",
+                                    "% spelvane:",
+                                    "% spelvane:words",
+                                    "%  spelvane: bogus x",
+                                    "% spelvane",
+                                    "% Spelvane: words X",
+                                    "% x spelvane: words X",
+                                    "%",
+                                    "",
+                                    "  \t",
+                                    "% spelvane: on\r",
+                                    "%%%%%%%%%spelvane: off",
+                                    "% \\spelvane: off",
+                                    "spelvane: words X",
+                                    "% spelvane: words",
+                                    "%\tspelvane:\t off"};
     for (const char* comment : comments) {
         SCOPED_TRACE(comment);
         spelvane::Declaration d{};
@@ -299,6 +314,48 @@ TEST(PrePass, TheFilesIncludedBeforeBeginDocumentAreThePreamblesOnly) {
         EXPECT_EQ(1, spelvane::document_gather(*s.scanner, text.c_str(), settings, v));
         EXPECT_EQ(c.preamble_files, v.preamble_files.size());
         spelvane::document_release(v);
+    }
+    scan_util::tear_down(s);
+}
+
+// Groups and names are read several bytes at a step: a group's closer, an escaped brace inside
+// it, a bracket inside braces, and a name's end, at every place of such a step and at the end of
+// the text.
+TEST(PrePass, GroupsAndNamesEndWhereverTheyStand) {
+    scan_util::Streams s = scan_util::set_up("follow_inputs yes\n", "");
+    const spelvane::DocumentSettings settings{.follow_inputs = false,
+                                              .document_words = true,
+                                              .bibliography_words = false,
+                                              .case_sensitive = false,
+                                              .root = {}};
+    test_util::Folder folder;
+    const std::string text = (folder.path / "text.tex").string();
+    const auto known = [&](const std::string& bytes) {
+        test_util::write_file(text, bytes);
+        spelvane::DocumentVocabulary v{};
+        EXPECT_EQ(1, spelvane::document_gather(*s.scanner, text.c_str(), settings, v));
+        std::string words;
+        for (const char* w : {"nasa", "esa"})
+            if (v.words != nullptr && spelvane::library_find_entry(v.words, w) != 0)
+                words += std::string(w) + " ";
+        spelvane::document_release(v);
+        return words;
+    };
+    for (std::size_t pad = 0; pad < 20; ++pad) {
+        SCOPED_TRACE(pad);
+        const std::string x(pad, 'x');
+        EXPECT_EQ("nasa ", known("\\newacronym{" + x + "}{NASA}{l}"));
+        EXPECT_EQ("nasa ", known("\\newacronym{" + x + "\\}" + x + "}{NASA}{l}"));
+        EXPECT_EQ("nasa ", known("\\newacronym{" + x + "{" + x + "}" + x + "}{NASA}{l}"));
+        EXPECT_EQ("nasa ", known("\\newacronym[" + x + "{]}" + x + "]{k}{NASA}{l}"));
+        EXPECT_EQ("nasa ", known("\\newacronym[" + x + "\\]" + x + "]{k}{NASA}{l}"));
+        // The second argument holds the short form: the first one ran on to it.
+        EXPECT_EQ("", known("\\newacronym{" + x + "{}{NASA}{l}"));
+        EXPECT_EQ("esa ", known(x + "\\newacronym{k}{ESA}{l}"));
+        // A name runs on over its letters only: \newacronymx is none of the table's.
+        EXPECT_EQ("", known(x + "\\newacronym" + x + "z{k}{NASA}{l}"));
+        EXPECT_EQ("", known(x + "\\newacronym" + x));
+        EXPECT_EQ("esa ", known("\\newacronym" + std::string(pad % 3, ' ') + "{k}{ESA}{" + x));
     }
     scan_util::tear_down(s);
 }
