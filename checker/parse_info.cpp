@@ -92,10 +92,11 @@ struct InfoReader {
     bool too_long;   // a word beyond longest_word ended the reading
 };
 
-// EOF at the end of the info file, at a read error and at a Ctrl-Z byte.
+// EOF at the end of the info file, at a read error and at a Ctrl-Z byte. The stream is this
+// thread's alone while the info file is read, so it is read without taking its lock per byte.
 int info_get(InfoReader& r) {
     if (r.ended) return EOF;
-    const int c = std::getc(r.stream);
+    const int c = getc_unlocked(r.stream);
     if (c == EOF || c == ctrl_z) {
         r.ended = true;
         return EOF;

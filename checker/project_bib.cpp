@@ -1,6 +1,7 @@
 // The words of a project's .bib files: the reader of entries, @string, @comment and
 // @preamble that hands out the texts of the fields whose words count, and the words of a TeX
 // text with their form as the scanner hands them out with the shipped info files.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -55,9 +56,13 @@ struct Bib {
     BibResult* result;
 };
 
+// The line ends are counted in one sweep over the bytes not counted yet.
 std::int64_t line_at(Bib& b, std::size_t at) {
-    for (; b.counted < at && b.counted < b.bytes.size(); ++b.counted)
-        if (b.bytes[b.counted] == '\n') ++b.line;
+    const std::size_t to = std::min(at, b.bytes.size());
+    if (b.counted < to) {
+        b.line += std::count(b.bytes.data() + b.counted, b.bytes.data() + to, '\n');
+        b.counted = to;
+    }
     return b.line;
 }
 
@@ -123,11 +128,20 @@ enum class Value { read, bad, unclosed };
 
 // The end of the brace group that opens at `at`: the index of its closing brace, or npos.
 // BibTeX counts every brace, a backslash before it too.
+// Between two closing braces the depth only grows, so it can come back to nothing only at a
+// closing brace: the opening ones before each are counted in one sweep.
 std::size_t group_end(std::string_view bytes, std::size_t at) {
     std::int64_t depth = 0;
-    for (std::size_t i = at; i < bytes.size(); ++i) {
-        if (bytes[i] == '{') ++depth;
-        if (bytes[i] == '}' && --depth == 0) return i;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* from = begin + std::min(at, bytes.size());
+    while (from < end) {
+        const auto* close =
+            static_cast<const char*>(std::memchr(from, '}', static_cast<std::size_t>(end - from)));
+        if (close == nullptr) return std::string_view::npos;
+        depth += std::count(from, close, '{') - 1;
+        if (depth == 0) return static_cast<std::size_t>(close - begin);
+        from = close + 1;
     }
     return std::string_view::npos;
 }
