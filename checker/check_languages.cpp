@@ -28,6 +28,12 @@ int base_known(const char* base, void* context) {
     return main_list_holds(*list, library_key(base, std::strlen(base))) ? 1 : 0;
 }
 
+// Kept out of the optimiser's sight: a prefetch changes nothing it could see, and the call
+// would be left out as one without effect.
+__attribute__((noipa)) void part_prefetch(const char* part, std::size_t length, void* context) {
+    main_list_prefetch(*static_cast<const MainList*>(context), library_key(part, length));
+}
+
 bool holds(const MainList& list, const std::string& word) {
     return main_list_holds(list, library_key(word.data(), word.size()));
 }
@@ -112,10 +118,11 @@ bool languages_further_known(const LanguageLookup& look, const MainList& list, c
                              std::size_t length, const char* as_written) {
     if (look.compounds > 0 &&
         compounds_known(word, compounds_capitalised(as_written), look.compounds, part_known,
-                        const_cast<MainList*>(&list)) == 1)
+                        const_cast<MainList*>(&list), part_prefetch) == 1)
         return true;
     if (look.derivations != nullptr &&
-        derivations_known(*look.derivations, word, base_known, const_cast<MainList*>(&list)) == 1)
+        derivations_known(*look.derivations, word, base_known, const_cast<MainList*>(&list),
+                          part_prefetch) == 1)
         return true;
     if (!look.readable) return false;
     std::string utf8;
