@@ -122,7 +122,7 @@ inline bool recent_same_text(const char* a, const char* b, std::size_t n) {
 
 // The answer on the key's word; its word lies in the word buffer, which has
 // recent_text_size bytes readable from it.
-inline RecentAnswer recent_find(RecentWords& r, const LibraryKey& k) {
+[[gnu::always_inline]] inline RecentAnswer recent_find(RecentWords& r, const LibraryKey& k) {
     RecentEntry* const set = r.sets[k.hash & recent_set_mask].entries;
     for (std::size_t i = 0; i < recent_ways; ++i) {
         RecentEntry& e = set[i];

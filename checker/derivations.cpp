@@ -99,9 +99,13 @@ int derivations_known(const Derivations& d, const char* word, DerivationLookup l
 
 int derivations_is_prefix(const Derivations& d, const char* word, std::size_t length) {
     if (word == nullptr) return 0;
-    const std::string_view w(word, length);
-    for (std::int32_t i = 0; i < d.prefix_count; ++i)
-        if (w == d.prefixes[static_cast<std::size_t>(i)]) return 1;
+    // Byte by byte: most prefixes differ in their first byte.
+    for (std::int32_t i = 0; i < d.prefix_count; ++i) {
+        const char* prefix = d.prefixes[static_cast<std::size_t>(i)];
+        std::size_t n = 0;
+        while (n < length && prefix[n] != '\0' && prefix[n] == word[n]) ++n;
+        if (n == length && prefix[n] == '\0') return 1;
+    }
     return 0;
 }
 
