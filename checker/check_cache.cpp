@@ -127,11 +127,11 @@ void waiting_add(WaitingWords& w, const LibraryKey& written, bool as_written, st
         fetch_slots(w.list, word.key);
     }
     ++w.count;
-    // The word that came halfway through the queue ago has its slots by now.
-    if (w.count > waiting_depth / 2) {
-        const WaitingWord& half =
-            w.ring[(w.first + w.count - 1 - waiting_depth / 2) % waiting_depth];
-        if (half.kind == WaitKind::ask) fetch_word(w.list, half.key);
+    // The word that came before has its slots by now: its record is fetched. The queue is
+    // answered whenever a report line goes out, so it seldom grows deep.
+    if (w.count > 1) {
+        const WaitingWord& before = w.ring[(w.first + w.count - 2) % waiting_depth];
+        if (before.kind == WaitKind::ask) fetch_word(w.list, before.key);
     }
 }
 
@@ -146,6 +146,10 @@ void waiting_add_capital_message(WaitingWords& w, std::int64_t line, std::int64_
 
 void waiting_answer_all(WaitingWords& w) {
     if (w.answering) return;
+    if (w.count == 0) return;
+    // The last word's record, while the words before it are answered.
+    const WaitingWord& last = w.ring[(w.first + w.count - 1) % waiting_depth];
+    if (last.kind == WaitKind::ask) fetch_word(w.list, last.key);
     while (w.count > 0) answer_first(w);
 }
 

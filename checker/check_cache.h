@@ -56,6 +56,22 @@ inline bool main_list_holds(const MainList& list, const LibraryKey& k) {
            (list.extra != nullptr && language_lists_hold(*list.extra, k));
 }
 
+// Asks the processor to fetch where the search of every list of main_list_holds begins;
+// changes nothing.
+inline void main_list_prefetch(const MainList& list, const LibraryKey& k) {
+    if (list.image != nullptr) {
+        library_image_prefetch(list.image, k);
+    } else if (list.known != nullptr) {
+        library_prefetch(list.known, k);
+    }
+    if (list.document != nullptr) library_prefetch(list.document, k);
+    if (list.extra != nullptr) {
+        if (list.extra->read != nullptr) library_prefetch(list.extra->read, k);
+        for (std::int32_t i = 0; i < list.extra->image_count; ++i)
+            library_image_prefetch(list.extra->images[static_cast<std::size_t>(i)], k);
+    }
+}
+
 // What the main word list says of the words met last, by their hash: the frequent words of a
 // text, which are most of its words, are answered here, in memory the check uses all the
 // time, without a look into the main word list, whose slots and records lie anywhere in
@@ -106,7 +122,7 @@ inline bool recent_same_text(const char* a, const char* b, std::size_t n) {
 
 // The answer on the key's word; its word lies in the word buffer, which has
 // recent_text_size bytes readable from it.
-inline RecentAnswer recent_find(RecentWords& r, const LibraryKey& k) {
+[[gnu::always_inline]] inline RecentAnswer recent_find(RecentWords& r, const LibraryKey& k) {
     RecentEntry* const set = r.sets[k.hash & recent_set_mask].entries;
     for (std::size_t i = 0; i < recent_ways; ++i) {
         RecentEntry& e = set[i];

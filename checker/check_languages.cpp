@@ -28,6 +28,12 @@ int base_known(const char* base, void* context) {
     return main_list_holds(*list, library_key(base, std::strlen(base))) ? 1 : 0;
 }
 
+// Kept out of the optimiser's sight: a prefetch changes nothing it could see, and the call
+// would be left out as one without effect.
+__attribute__((noipa)) void part_prefetch(const char* part, std::size_t length, void* context) {
+    main_list_prefetch(*static_cast<const MainList*>(context), library_key(part, length));
+}
+
 bool holds(const MainList& list, const std::string& word) {
     return main_list_holds(list, library_key(word.data(), word.size()));
 }
@@ -112,10 +118,11 @@ bool languages_further_known(const LanguageLookup& look, const MainList& list, c
                              std::size_t length, const char* as_written) {
     if (look.compounds > 0 &&
         compounds_known(word, compounds_capitalised(as_written), look.compounds, part_known,
-                        const_cast<MainList*>(&list)) == 1)
+                        const_cast<MainList*>(&list), part_prefetch) == 1)
         return true;
     if (look.derivations != nullptr &&
-        derivations_known(*look.derivations, word, base_known, const_cast<MainList*>(&list)) == 1)
+        derivations_known(*look.derivations, word, base_known, const_cast<MainList*>(&list),
+                          part_prefetch) == 1)
         return true;
     if (!look.readable) return false;
     std::string utf8;
@@ -135,6 +142,44 @@ RunLanguages::~RunLanguages() {
     }
 }
 
+namespace {
+
+// The same word of two languages is two entries of the table.
+constexpr std::uint32_t language_mix(std::uint8_t language) { return language * 0x9e3779b1u; }
+
+// The key of the table of the other languages: the word as written, in a copy that gives the
+// table its pieces of eight bytes.
+struct ForeignKey {
+    std::array<char, recent_text_size + 8> text;
+    LibraryKey key;
+};
+
+void make_foreign_key(ForeignKey& f, std::uint8_t language, const char* as_written) {
+    f.text = {};
+    const std::size_t length = std::strlen(as_written);
+    std::memcpy(f.text.data(), as_written, std::min(length, recent_text_size));
+    f.key = library_key(as_written, length);
+    f.key.word = f.text.data();
+    f.key.hash ^= language_mix(language);
+}
+
+}  // namespace
+
+bool languages_answered(RunLanguages& r, std::uint8_t language, const char* as_written,
+                        bool* known) {
+    if (!r.loaded[language] || r.recent == nullptr) return false;
+    // The word lies in the word buffer, which gives the table its pieces: no copy.
+    LibraryKey k = library_key(as_written, std::strlen(as_written));
+    k.hash ^= language_mix(language);
+    switch (recent_find(*r.recent, k)) {
+        case RecentAnswer::known: *known = true; return true;
+        case RecentAnswer::unknown: *known = false; return true;
+        case RecentAnswer::absent:
+        case RecentAnswer::waiting: break;
+    }
+    return false;
+}
+
 ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
                             const char* as_written) {
     if (!r.loaded[language] && !load(r, language)) return ForeignAnswer::failed;
@@ -144,15 +189,10 @@ ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* 
         r.recent_tried = true;
         r.recent = static_cast<RecentWords*>(heap_obtain_cleared(sizeof(RecentWords)));
     }
-    // The table reads a word in pieces of eight bytes: a copy of the word gives them.
-    std::array<char, recent_text_size + 8> text{};
-    const std::size_t length = std::strlen(as_written);
-    std::memcpy(text.data(), as_written, std::min(length, recent_text_size));
-    LibraryKey written = library_key(as_written, length);
-    written.word = text.data();
-    written.hash ^= language * 0x9e3779b1u;  // the same word of two languages is two entries
+    ForeignKey f;
+    make_foreign_key(f, language, as_written);
     if (r.recent != nullptr) {
-        switch (recent_find(*r.recent, written)) {
+        switch (recent_find(*r.recent, f.key)) {
             case RecentAnswer::known: return ForeignAnswer::known;
             case RecentAnswer::unknown: return ForeignAnswer::unknown;
             case RecentAnswer::absent:
@@ -161,7 +201,7 @@ ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* 
     }
     const ForeignAnswer answer = ask(r, language, word, as_written);
     if (r.recent != nullptr)
-        recent_answer(recent_enter(*r.recent, written, 0), answer == ForeignAnswer::known);
+        recent_answer(recent_enter(*r.recent, f.key, 0), answer == ForeignAnswer::known);
     return answer;
 }
 

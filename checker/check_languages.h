@@ -63,6 +63,13 @@ struct RunLanguages {
 ForeignAnswer languages_ask(RunLanguages& r, std::uint8_t language, const char* word,
                             const char* as_written);
 
+// languages_ask's answer from the table alone, before the word is lower-cased: true and
+// *known when the language is read and the table has the answer on the word as written; false
+// when languages_ask must be asked. The word lies in a buffer with recent_text_size bytes
+// readable from it, as the scanner's word buffer.
+bool languages_answered(RunLanguages& r, std::uint8_t language, const char* as_written,
+                        bool* known);
+
 // Takes the word lists of the default language that the info file names (through their
 // images or read); 0, or the status of a failure with its message printed.
 int languages_read_default_lists(Run& run, const LanguageState& state, LanguageLists& lists);

@@ -336,15 +336,23 @@ bool check_foreign_word(CheckRun& c, char* word, int& new_sentence) {
         }
     }
     if (language == unlisted_language) return true;
+    // A word met before is answered by the table on the word as written, before it is copied
+    // and lower-cased (a prefix before a hyphen is known, whatever the table says).
+    bool known = false;
+    const bool answered = !s.languages.before_hyphen &&
+                          languages_answered(*c.languages, language, word, &known);
+    if (answered && known) return true;
     std::array<char, sizeof(Scanner::wortbuffer)> as_written;
     std::strcpy(as_written.data(), word);
     if (!options.case_sensitive) lowercase(s, word);
-    if (s.languages.before_hyphen && languages_prefix_before_hyphen(s, language, word, true))
-        return true;
-    switch (languages_ask(*c.languages, language, word, as_written.data())) {
-        case ForeignAnswer::known: return true;
-        case ForeignAnswer::failed: c.failed = true; return false;
-        case ForeignAnswer::unknown: break;
+    if (!answered) {
+        if (s.languages.before_hyphen && languages_prefix_before_hyphen(s, language, word, true))
+            return true;
+        switch (languages_ask(*c.languages, language, word, as_written.data())) {
+            case ForeignAnswer::known: return true;
+            case ForeignAnswer::failed: c.failed = true; return false;
+            case ForeignAnswer::unknown: break;
+        }
     }
     let_lines_out(c);
     if (c.found_not != nullptr && library_enter_entry(c.found_not, word, 1) == 0) {

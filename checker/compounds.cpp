@@ -97,12 +97,26 @@ bool inner_part(const Split& s, std::int32_t from, std::int32_t to) {
 
 int compounds_known(const char* word, int capitalised, std::int32_t min_letters,
                     CompoundLookup lookup, void* context) {
+    return compounds_known(word, capitalised, min_letters, lookup, context, nullptr);
+}
+
+int compounds_known(const char* word, int capitalised, std::int32_t min_letters,
+                    CompoundLookup lookup, void* context, CompoundPrefetch prefetch) {
     if (capitalised == 0 || min_letters < 1 || word == nullptr || lookup == nullptr) return 0;
     std::array<std::int32_t, longest_word + 1> starts;
     const std::string_view text = word;
     const std::int32_t letters = letters_of(text, starts);
     if (letters < 0 || min_letters > letters / 2) return 0;
     const Split s{text, &starts, min_letters, lookup, context};
+    // The last parts of the two-part splits, each asked in turn until one is known, are told
+    // in one go: their look-ups wait for memory together rather than one after the other.
+    // (A first part is asked only behind a known last part.)
+    if (prefetch != nullptr) {
+        for (std::int32_t first = min_letters; first + min_letters <= letters; ++first) {
+            const auto at = static_cast<std::size_t>(start_of(s, first));
+            prefetch(word + at, text.size() - at, context);
+        }
+    }
     // Two parts: the first ends after `first` letters.
     for (std::int32_t first = min_letters; first + min_letters <= letters; ++first) {
         if (last_part(s, first, letters) && inner_part(s, 0, first)) return 1;

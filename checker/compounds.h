@@ -3,6 +3,7 @@
 // (Bildung + s + ebene) between the parts. Pure functions: the caller asks its own word lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace spelvane {
@@ -14,6 +15,10 @@ enum class CompoundPart : std::int32_t { first, middle, last };
 // Asks whether a part, NUL-terminated, in the form the word lists hold, is a known word in its
 // place: 1 or 0.
 using CompoundLookup = int (*)(const char* part, CompoundPart where, void* context);
+
+// Told the `length` bytes of a part (not NUL-terminated) that the split may ask soon, so that
+// the caller can fetch the memory of its look-up meanwhile; it answers nothing.
+using CompoundPrefetch = void (*)(const char* part, std::size_t length, void* context);
 
 // The least number of letters of each part that the info file's compounds keyword should take
 // when it names none: with four, one typo in about a hundred in German theses splits into known
@@ -29,6 +34,10 @@ constexpr std::int32_t compounds_default_letters = 5;
 // `min_letters` below 1. The parts are looked up as they stand in the word.
 int compounds_known(const char* word, int capitalised, std::int32_t min_letters,
                     CompoundLookup lookup, void* context);
+// The same, telling `prefetch` (which may be null) first of the last parts that the two-part
+// splits ask; the answer is the same.
+int compounds_known(const char* word, int capitalised, std::int32_t min_letters,
+                    CompoundLookup lookup, void* context, CompoundPrefetch prefetch);
 
 // 1 when the word as written (before lower-casing) begins with a capital: A to Z, or the
 // command form of a capital letter (\"A@, \AE@, \O@, \v@C); 0 otherwise (\ss@ is no capital).

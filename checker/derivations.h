@@ -29,6 +29,9 @@ struct Derivations {
 
 // Asks whether a base word, NUL-terminated, in the form the word lists hold, is known: 1 or 0.
 using DerivationLookup = int (*)(const char* base, void* context);
+// Told the `length` bytes of a base word (not NUL-terminated) that may be asked soon, so that
+// the caller can fetch the memory of its look-up meanwhile; it answers nothing.
+using DerivationPrefetch = void (*)(const char* base, std::size_t length, void* context);
 
 // 1 when the language names a prefix or a suffix.
 int derivations_named(const Derivations& d);
@@ -41,6 +44,10 @@ int derivations_named(const Derivations& d);
 // than 255 bytes.
 int derivations_known(const Derivations& d, const char* word, DerivationLookup lookup,
                       void* context);
+// The same, telling `prefetch` (which may be null) first of every base word that it may ask;
+// the answer is the same.
+int derivations_known(const Derivations& d, const char* word, DerivationLookup lookup,
+                      void* context, DerivationPrefetch prefetch);
 
 // 1 when the `length` bytes of `word` are one of the listed prefixes: the word before a hyphen
 // and a letter (pre-rain) is then known.

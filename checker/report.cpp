@@ -411,6 +411,13 @@ void report_word(Report& r, std::FILE* stream, std::int64_t line, std::int64_t c
 void report_word_cased(Report& r, std::FILE* stream, std::int64_t line, std::int64_t column,
                        const char* word, SuggestCase letter_case) {
     let_waiting_lines_out(r);
+    // The line of most runs: the word alone, in the text form, without suggestions to make.
+    if (r.suggester == nullptr && r.json_text == nullptr) {
+        std::string readable;
+        const char* shown = r.readable && readable_form(word, readable) ? readable.c_str() : word;
+        put_line(r, stream, line, column, shown, std::strlen(shown));
+        return;
+    }
     std::array<std::string, suggest_most> spelled;
     const std::size_t count = spelled_suggestions(r, word, letter_case, spelled);
     // readable_words utf-8: the word is shown in UTF-8 letters; its suggestions were made for

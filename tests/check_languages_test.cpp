@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -100,6 +102,62 @@ TEST(LanguageLists, AListIsAskedThroughItsImageOnlyWhileTheImageWasMadeFromIt) {
             EXPECT_TRUE(holds(lists, "house"));
             EXPECT_EQ(holds(lists, "home"), c.home);
         }
+    }
+}
+
+TEST(LanguageLists, TheTableAnswersAWordAsWrittenAsTheLanguagesListsDid) {
+    // The word as written (the table's key) and lower-cased (the lists'), known or not: after
+    // languages_ask, languages_answered gives its answer without the lower-cased word; a word
+    // longer than the table keeps, or one of a language not read yet, is not answered.
+    const Folder folder;
+    const std::string list = folder / "words.twl";
+    const std::string kept(24, 'k');
+    const std::string longer(25, 'l');
+    write_file(list, "house\nh\xe4user\n" + kept + "\n" + longer + "\n");
+    spelvane::LanguageState state{};
+    state.languages[1].lists[0] = list.c_str();
+    state.languages[1].list_count = 1;
+    state.language_count = 2;
+    spelvane::Run run{
+        .main_list = nullptr,
+        .info_name = "",
+        .text_name = "",
+        .report_name = nullptr,
+        .list_name = "",
+        .spell = nullptr,
+    };
+    spelvane::RunLanguages r;
+    r.run = &run;
+    r.state = &state;
+    bool known = false;
+    EXPECT_FALSE(spelvane::languages_answered(r, 1, "house", &known));
+    struct Case {
+        std::string written;
+        std::string word;
+        bool known;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"house", "house", true, true},
+        {"House", "house", true, true},
+        {"hose", "hose", false, true},
+        {"H\xc4user", "h\xe4user", true, true},
+        {"h\xe4usr", "h\xe4usr", false, true},
+        {kept, kept, true, true},
+        {longer, longer, true, false},
+        {longer + "x", longer + "x", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        // As the scanner hands a word out: in a buffer with room behind it.
+        std::array<char, 64> buffer{};
+        std::memcpy(buffer.data(), c.written.c_str(), c.written.size() + 1);
+        EXPECT_FALSE(spelvane::languages_answered(r, 0, buffer.data(), &known));
+        EXPECT_EQ(spelvane::languages_ask(r, 1, c.word.c_str(), c.written.c_str()),
+                  c.known ? spelvane::ForeignAnswer::known : spelvane::ForeignAnswer::unknown);
+        known = !c.known;
+        EXPECT_EQ(spelvane::languages_answered(r, 1, buffer.data(), &known), c.kept);
+        if (c.kept) EXPECT_EQ(known, c.known);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ int lookup(const char* part, spelvane::CompoundPart, void* context) {
     known->asked.emplace_back(part);
     return known->words.count(part) != 0 ? 1 : 0;
 }
+
+// The parts told before they are asked, as the bytes they name.
+std::vector<std::string> told;
+
+void tell(const char* part, std::size_t length, void*) { told.emplace_back(part, length); }
 
 const std::set<std::string> german = {
     "datenbank", "abfragen", "plasma", "fokus",     "bildung",        "ebene",   "bund",
@@ -67,6 +73,18 @@ TEST(Compounds, AWordOfTwoOrThreeKnownPartsWithAJointIsKnown) {
         Known known{german, {}};
         EXPECT_EQ(c.known,
                   spelvane::compounds_known(c.word, c.capitalised, c.letters, lookup, &known));
+        // Told of its last parts first, the split gives the same answer; every part told lies
+        // in the word, and the first part that it asked (a last part) was told.
+        Known again{german, {}};
+        told.clear();
+        EXPECT_EQ(c.known, spelvane::compounds_known(c.word, c.capitalised, c.letters, lookup,
+                                                     &again, tell));
+        EXPECT_EQ(known.asked, again.asked);
+        const std::string word = c.word;
+        for (const std::string& part : told) EXPECT_NE(std::string::npos, word.find(part)) << part;
+        if (!known.asked.empty()) {
+            EXPECT_NE(told.end(), std::find(told.begin(), told.end(), known.asked.front()));
+        }
     }
 }
 

@@ -2,13 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 int lookup(const char* base, void* context) {
     return static_cast<const std::set<std::string>*>(context)->count(base) != 0 ? 1 : 0;
+}
+
+// The base words told before they are asked, and those asked.
+std::vector<std::string> told;
+std::vector<std::string> asked;
+
+void tell(const char* base, std::size_t length, void*) { told.emplace_back(base, length); }
+
+int noting_lookup(const char* base, void* context) {
+    asked.emplace_back(base);
+    return lookup(base, context);
 }
 
 const std::set<std::string> english = {"selection", "grounded", "lexical",   "relational", "token",
@@ -67,7 +80,37 @@ TEST(Derivations, AListedAffixOnAKnownWordOfEnoughLettersMakesItKnown) {
         const spelvane::Derivations d = affixes(c.letters);
         EXPECT_EQ(c.known, spelvane::derivations_known(
                                d, c.word, lookup, const_cast<std::set<std::string>*>(&english)));
+        // Told of its base words first, it gives the same answer, and every base that it asks
+        // was told: the bytes of the word before a suffix or behind a prefix.
+        told.clear();
+        asked.clear();
+        EXPECT_EQ(c.known, spelvane::derivations_known(
+                               d, c.word, noting_lookup,
+                               const_cast<std::set<std::string>*>(&english), tell));
+        for (const std::string& base : asked)
+            EXPECT_NE(told.end(), std::find(told.begin(), told.end(), base)) << base;
     }
+}
+
+TEST(Derivations, TheBaseWordsAreAskedBeforeEachSuffixThenBehindEachPrefix) {
+    // In the order the info file lists the affixes; a base of too few letters is not asked,
+    // and an empty affix (which the info file never names) leaves the whole word.
+    spelvane::Derivations d = affixes(0);
+    told.clear();
+    asked.clear();
+    EXPECT_EQ(0, spelvane::derivations_known(d, "subgroundedly", noting_lookup,
+                                             const_cast<std::set<std::string>*>(&english), tell));
+    EXPECT_EQ((std::vector<std::string>{"subgrounded", "groundedly"}), asked);
+    EXPECT_EQ(asked, told);
+    asked.clear();
+    EXPECT_EQ(0, spelvane::derivations_known(d, "subtly", noting_lookup,
+                                             const_cast<std::set<std::string>*>(&english)));
+    EXPECT_TRUE(asked.empty());
+    d.suffixes[4] = "";
+    d.suffix_count = 5;
+    EXPECT_EQ(1, spelvane::derivations_known(d, "selection", noting_lookup,
+                                             const_cast<std::set<std::string>*>(&english)));
+    EXPECT_EQ("selection", asked.back());
 }
 
 TEST(Derivations, NoAffixesOrAWordTooLongKnowNothing) {

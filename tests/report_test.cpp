@@ -73,6 +73,35 @@ TEST(Report, AnUnknownWordLineIsTheLineOfItsFormat) {
     }
 }
 
+TEST(Report, AnUnknownWordInUtf8LettersIsTheLineOfItsReadableForm) {
+    // readable_words utf-8 without suggestions: the word converted where it has anything to
+    // convert, else as it is, as the line of its format with the converted word.
+    const std::string long_word(3000, 'w');
+    struct Case {
+        std::string word;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"tezt", "tezt"},
+        {"m\\\"a@rchen", "m\xc3\xa4rchen"},
+        {"stra\\ss@e", "stra\xc3\x9f" "e"},
+        {"\xe4rger", "\xc3\xa4rger"},  // an 8-bit letter, in UTF-8
+        {"\\relax@x", "\\relax@x"},  // a command form that is no letter
+        {long_word, long_word},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.substr(0, 20));
+        std::FILE* f = std::tmpfile();
+        Report r{};
+        report_begin(r, "p.tex");
+        report_readable(r, true);
+        report_word(r, f, 4, 2, c.word.c_str());
+        EXPECT_EQ(report_count(r), 1);
+        EXPECT_EQ(test_util::contents_of(f), line_of("p.tex", 4, 2, c.shown.c_str()));
+        std::fclose(f);
+    }
+}
+
 TEST(Report, EveryLineIsCountedFromTheBeginOfTheReport) {
     std::FILE* f = std::tmpfile();
     Report r{};
