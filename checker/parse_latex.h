@@ -328,6 +328,12 @@ void latex_word_begins(Scanner& s);
 // A word about to go out while switched off or with uppercase_words or identifier_words skip:
 // true when it is dropped.
 bool latex_drops_word(Scanner& s);
+// Its tests of a word's shape, open to the unit tests: the quick look that passes a word of
+// plain letters (eight bytes from `word` must be readable), which neither of the two full
+// tests after it finds anything in; two to six capitals; a name of code by its letter case.
+bool latex_plain_word(const char* word, std::size_t length);
+bool latex_uppercase_word(const char* word, std::size_t length);
+bool latex_identifier_word(const char* word, std::size_t length);
 // The document's own project: a command whose arguments are read by argument_mode (letters as
 // command_arguments gives them, and "d" and "f" of an inclusion), entered after the info file
 // has been read, as the check run does for the definitions of the text; an environment whose
