@@ -164,6 +164,16 @@ namespace {
 }
 
 [[gnu::noinline]] void latex_comment_switch(Scanner& s) {
+    // Mostly the reader's buffer holds the comment's first bytes, and the first after the
+    // comment characters and blanks is no "s": read there in place, as byte_at reads them.
+    if (s.text_pos >= 1 && s.text_pos <= s.text_end) {
+        const unsigned char* const p = s.text_buffer.data() + s.text_pos - 1;
+        const std::size_t held = s.text_end - (s.text_pos - 1);
+        std::size_t i = 0;
+        while (i < held && i < declaration_reach && (p[i] == '%' || p[i] == ' ' || p[i] == '\t'))
+            ++i;
+        if (i < held && p[i] != 's') return;
+    }
     // A cheap look first: the comment characters and blanks, then "spelvane:".
     std::size_t i = 0;
     int c = byte_at(s, 0);
@@ -262,9 +272,10 @@ constexpr bool is_capital_or_digit(char c) {
 }
 
 // Whether a byte after the word's first is a capital A to Z or a digit, asked of every word
-// that the quick look below does not pass. Eight bytes are looked at in one 64-bit word: a byte
-// b of 7 bits is at least lo when b + (128 - lo) has its high bit, above hi when b + (127 - hi)
-// has it, and no sum carries into the next byte; a byte with its own high bit set is neither.
+// that the quick look (latex_plain_word) does not pass. Eight bytes are looked at in one 64-bit
+// word: a byte b of 7 bits is at least lo when b + (128 - lo) has its high bit, above hi when b +
+// (127 - hi) has it, and no sum carries into the next byte; a byte with its own high bit set is
+// neither.
 std::uint64_t capitals_or_digits(const char* at) {
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highs = ones * 0x80;
@@ -328,47 +339,10 @@ bool is_identifier_word(const char* word, std::size_t length) {
     return false;
 }
 
-// The quick look that most words pass: every byte after the first has bits 6 and 5 set (a
-// small letter a to z, or another byte of 0x60 to 0x7f) or bit 7 (a byte of an 8-bit letter),
-// and the first has bit 6 or bit 7 (a letter, but no digit). Such a word holds no capital A to
-// Z after its first byte and no digit at all, so neither shape test above can find anything in
-// it. Bit 7 of each byte of the answer is set where that byte passes: bit 6 of x & (x << 1) is
-// bits 6 and 5 of the byte, `first` (any_case_first) stands in for bit 5 of the first byte, and
-// the shifts by one never carry a bit that is looked at into another byte.
-constexpr std::uint64_t high_bits = 0x8080808080808080;
-constexpr std::uint64_t any_case_first = 0x40;
-
-std::uint64_t passing_bytes(const char* at, std::uint64_t first) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, at, sizeof x);
-    return x | ((x & ((x << 1) | first)) << 1);  // only its high bits count
-}
-
-// The eight bytes from the word's first lie within the word buffer (it begins at word_start),
-// so a shorter word is looked at in them, the bytes behind it shifted out; a longer one in
-// steps of eight, the last eight overlapping.
+// The quick look of latex_plain_word reads eight bytes from the word's first, which lie within
+// the word buffer as the word begins at its word_start.
 static_assert(word_start + 8 <= std::tuple_size_v<decltype(Scanner::wortbuffer)>);
-// The high bits of the first n bytes, for n up to eight.
-constexpr std::array<std::uint64_t, 9> first_high_bits = [] {
-    std::array<std::uint64_t, 9> bits{};
-    for (std::size_t n = 1; n <= 8; ++n)
-        bits[n] = bits[n - 1] | std::uint64_t{0x80} << (8 * (n - 1));
-    return bits;
-}();
-
-bool is_plain_word(const char* word, std::size_t length) {
-    if constexpr (std::endian::native != std::endian::little) return false;
-    if (length - 1 < 8) {  // one to eight bytes
-        const std::uint64_t passing = passing_bytes(word, any_case_first);
-        return (~passing & first_high_bits[length]) == 0;
-    }
-    if (length == 0) return false;
-    std::uint64_t passing = passing_bytes(word, any_case_first);
-    std::size_t i = 8;
-    for (; i + 8 < length; i += 8) passing &= passing_bytes(word + i, 0);
-    passing &= passing_bytes(word + length - 8, 0);
-    return (passing & high_bits) == high_bits;
-}
+bool is_plain_word(const char* word, std::size_t length) { return latex_plain_word(word, length); }
 
 bool is_plain_digit(const Scanner& s, int c) {
     return c >= '0' && c <= '9' &&
@@ -424,7 +398,6 @@ namespace {
 
 }  // namespace
 
-bool latex_plain_word(const char* word, std::size_t length) { return is_plain_word(word, length); }
 bool latex_uppercase_word(const char* word, std::size_t length) {
     return is_uppercase_word(word, length);
 }
