@@ -368,8 +368,10 @@ bool is_plain_digit(const Scanner& s, int c) {
 namespace {
 
 // The shape tests in full.
-[[gnu::noinline]] bool drops_word_in_full(Scanner& s, const char* word, std::size_t length) {
+[[gnu::noinline]] bool drops_word_in_full(Scanner& s) {
     const LatexState& l = s.latex;
+    const char* const word = s.wortbuffer.data() + word_start;
+    const std::size_t length = word_length(s);
     const bool uppercase = l.skip_uppercase && is_uppercase_word(word, length);
     const bool identifier =
         l.skip_identifiers && (l.digit_before || l.digit_after || is_identifier_word(word, length));
@@ -388,12 +390,14 @@ namespace {
 // once, as the full tests would keep it.
 [[gnu::noinline]] bool drops_word_by_shape(Scanner& s) {
     const LatexState& l = s.latex;
+    if (s.words_may_hold_nul || l.switched_off || l.digit_before || l.digit_after)
+        return drops_word_in_full(s);
+    // Otherwise the word ends at the write position (see word_length).
     const char* const word = s.wortbuffer.data() + word_start;
-    const std::size_t length = word_length(s);
-    if (!l.switched_off && !l.digit_before && !l.digit_after &&
-        !(length > 0 && is_digit(word[0])) && !capital_or_digit_after_first(word, length))
+    const auto length = static_cast<std::size_t>(s.write_pos - word_start);
+    if (!(length > 0 && is_digit(word[0])) && !capital_or_digit_after_first(word, length))
         return false;
-    return drops_word_in_full(s, word, length);
+    return drops_word_in_full(s);
 }
 
 }  // namespace
