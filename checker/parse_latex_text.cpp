@@ -207,6 +207,17 @@ namespace {
 
 bool latex_switched_off(const Scanner& s) { return s.latex.on && s.latex.switched_off; }
 
+namespace {
+
+// strchr for the few letters of a command's arguments, without the call.
+bool has_letter(const char* letters, char letter) {
+    for (; *letters != '\0'; ++letters)
+        if (*letters == letter) return true;
+    return false;
+}
+
+}  // namespace
+
 [[gnu::noinline]] void latex_command_starts(Scanner& s, const CommandClass& command) {
     if (!s.latex.lenient_command_start || s.letter_count != 0) return;
     switch (command.kind) {
@@ -214,7 +225,7 @@ bool latex_switched_off(const Scanner& s) { return s.latex.on && s.latex.switche
         case CommandKind::unknown: *s.sentence_flag = 0; return;
         case CommandKind::arguments:
             // A command whose text is an argument (\emph{Word}) begins its sentence with it.
-            if (std::strchr(command.command->letters, 'P') == nullptr) *s.sentence_flag = 0;
+            if (!has_letter(command.command->letters, 'P')) *s.sentence_flag = 0;
             return;
         case CommandKind::begin:
         case CommandKind::end:
