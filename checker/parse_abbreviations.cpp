@@ -41,7 +41,7 @@ bool spelled_here(Scanner& s, const char* abbreviation, std::size_t length, std:
            !is_letter_byte(s, byte_at(s, start + static_cast<std::ptrdiff_t>(length)));
 }
 
-Abbreviation find_abbreviation(Scanner& s, const MarkIndex* index) {
+[[gnu::noinline]] Abbreviation find_abbreviation(Scanner& s, const MarkIndex* index) {
     const int before = byte_at(s, -1);
     const int two_before = byte_at(s, -2);
     // The byte after the mark when the reader's buffer holds it, else -1: it is not read ahead
@@ -174,15 +174,36 @@ LatexEntry latex_make_mark_table(Scanner& s) {
     return LatexEntry::done;
 }
 
+namespace {
+
+// The first look of find_abbreviation, where the reader's buffer holds the two bytes before the
+// mark and the one after it, as byte_at reads them: most marks (a comma, a full stop after a
+// word) are told from every abbreviation by them.
+bool none_by_neighbours(const Scanner& s, const MarkIndex& index) {
+    if (s.text_pos < 3 || s.text_pos >= s.text_end) return false;
+    const unsigned char* const p = s.text_buffer.data() + s.text_pos;
+    return !has_bit(index.pair[p[-2]], p[-3]) && !has_bit(index.after_begin, p[0]);
+}
+
+// The search in full, its answer kept for the mark's place.
+[[gnu::noinline]] Abbreviation find_and_keep(Scanner& s, const MarkIndex* index) {
+    const Abbreviation answer = find_abbreviation(s, index);
+    s.latex.last_answer = {
+        .line = s.zeilennummer + s.zeilenoffset, .column = s.actkolnummer, .answer = answer};
+    return answer;
+}
+
+}  // namespace
+
 Abbreviation abbreviation_here(Scanner& s) {
     const MarkIndex* index = s.latex.mark_index[s.actualtoken.character];
     if (index == nullptr) return Abbreviation::none;
     const std::int64_t line = s.zeilennummer + s.zeilenoffset;
-    if (line != s.latex.last_answer.line || s.actkolnummer != s.latex.last_answer.column) {
-        s.latex.last_answer = {
-            .line = line, .column = s.actkolnummer, .answer = find_abbreviation(s, index)};
-    }
-    return s.latex.last_answer.answer;
+    if (line == s.latex.last_answer.line && s.actkolnummer == s.latex.last_answer.column)
+        return s.latex.last_answer.answer;
+    if (!none_by_neighbours(s, *index)) return find_and_keep(s, index);
+    s.latex.last_answer = {.line = line, .column = s.actkolnummer, .answer = Abbreviation::none};
+    return Abbreviation::none;
 }
 
 bool latex_in_abbreviation(Scanner& s) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -328,6 +330,47 @@ void latex_word_begins(Scanner& s);
 // A word about to go out while switched off or with uppercase_words or identifier_words skip:
 // true when it is dropped.
 bool latex_drops_word(Scanner& s);
+// Its tests of a word's shape: the quick look that passes a word of plain letters, which
+// neither of the two full tests after it finds anything in (inline, for a caller that would
+// ask it before the call; eight bytes from `word` must be readable); and, open to the unit
+// tests, two to six capitals and a name of code by its letter case.
+//
+// The quick look: every byte after the first has bits 6 and 5 set (a small letter a to z, or
+// another byte of 0x60 to 0x7f) or bit 7 (a byte of an 8-bit letter), and the first has bit 6
+// or bit 7 (a letter, but no digit). Such a word holds no capital A to Z after its first byte
+// and no digit at all. Bit 7 of each byte of latex_passing_bytes is set where that byte passes:
+// bit 6 of x & (x << 1) is bits 6 and 5 of the byte, `first` (latex_any_case_first) stands in
+// for bit 5 of the first byte, and the shifts by one never carry a bit that is looked at into
+// another byte; only the high bits count. A word of up to eight bytes is looked at in one load,
+// the bytes behind it cut off; a longer one in steps of eight, the last eight overlapping.
+inline constexpr std::uint64_t latex_high_bits = 0x8080808080808080;
+inline constexpr std::uint64_t latex_any_case_first = 0x40;
+inline std::uint64_t latex_passing_bytes(const char* at, std::uint64_t first) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, at, sizeof x);
+    return x | ((x & ((x << 1) | first)) << 1);
+}
+// The high bits of the first n bytes, for n up to eight.
+inline constexpr std::array<std::uint64_t, 9> latex_first_high_bits = [] {
+    std::array<std::uint64_t, 9> bits{};
+    for (std::size_t n = 1; n <= 8; ++n)
+        bits[n] = bits[n - 1] | std::uint64_t{0x80} << (8 * (n - 1));
+    return bits;
+}();
+inline bool latex_plain_word(const char* word, std::size_t length) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (length - 1 < 8) {  // one to eight bytes
+        const std::uint64_t passing = latex_passing_bytes(word, latex_any_case_first);
+        return (~passing & latex_first_high_bits[length]) == 0;
+    }
+    if (length == 0) return false;
+    std::uint64_t passing = latex_passing_bytes(word, latex_any_case_first);
+    for (std::size_t i = 8; i + 8 < length; i += 8) passing &= latex_passing_bytes(word + i, 0);
+    passing &= latex_passing_bytes(word + length - 8, 0);
+    return (passing & latex_high_bits) == latex_high_bits;
+}
+bool latex_uppercase_word(const char* word, std::size_t length);
+bool latex_identifier_word(const char* word, std::size_t length);
 // The document's own project: a command whose arguments are read by argument_mode (letters as
 // command_arguments gives them, and "d" and "f" of an inclusion), entered after the info file
 // has been read, as the check run does for the definitions of the text; an environment whose

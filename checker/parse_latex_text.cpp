@@ -53,11 +53,28 @@ constexpr std::array<bool, 256> name_bytes = [] {
     return b;
 }();
 
+// What the first look finds of a link that begins at the word before the current token.
+enum class LinkStart {
+    none,
+    possible,
+    // None, but the reader reads on as though one were looked for, so that its buffer moves
+    // at the same places as it did before this look was made.
+    none_read_on
+};
+
+// Whether "www." begins the text `back` bytes before the current token.
+bool begins_with_www(Scanner& s, std::size_t back) {
+    const auto from = -static_cast<std::ptrdiff_t>(back);
+    for (std::ptrdiff_t k = 0; k < 4; ++k)
+        if ((byte_at(s, from + k) | 0x20) != "www."[k]) return false;
+    return true;
+}
+
 // Whether a link may begin `back` bytes before the current token, the letters before it
 // being name bytes: the run of name bytes goes on from the current token to a ":" or "@", or
 // it begins with "www.". The bytes are read straight from the reader's buffer while it holds
 // them.
-bool may_be_link(Scanner& s, std::size_t back) {
+LinkStart may_be_link(Scanner& s, std::size_t back) {
     std::size_t n = back;
     std::ptrdiff_t ahead = 0;
     int c = 0;
@@ -66,12 +83,23 @@ bool may_be_link(Scanner& s, std::size_t back) {
         c = pos < s.text_end ? s.text_buffer[pos] : byte_at(s, ahead);
         if (n >= name_reach || c < 0 || !name_bytes[static_cast<unsigned char>(c)]) break;
     }
-    if (c == ':' || c == '@') return true;
-    if (n < 5) return false;
-    const auto from = -static_cast<std::ptrdiff_t>(back);
-    for (std::ptrdiff_t k = 0; k < 4; ++k)
-        if ((byte_at(s, from + k) | 0x20) != "www."[k]) return false;
-    return true;
+    if (c == '@') return LinkStart::possible;
+    if (c == ':') {
+        // After a word of letters ("Note:") a link needs the "//" of a scheme after the colon,
+        // or "mailto" before it, or "www." at its start. The word's bytes hold no ":" or "@"
+        // while both are other characters, so the colon ends the run of a scheme's name and
+        // no address ends at an "@" within the word.
+        const std::size_t after = s.text_pos + static_cast<std::size_t>(ahead);
+        const auto other = [&s](unsigned char mark) {
+            return s.catcodes[mark].catcode == Catcode::other;
+        };
+        if (n == 6 || after >= s.text_end || s.text_buffer[after] == '/' || !other(':') ||
+            !other('@'))
+            return LinkStart::possible;
+        return n >= 5 && begins_with_www(s, back) ? LinkStart::possible : LinkStart::none_read_on;
+    }
+    if (n < 5) return LinkStart::none;
+    return begins_with_www(s, back) ? LinkStart::possible : LinkStart::none;
 }
 
 }  // namespace
@@ -81,20 +109,15 @@ void latex_link_followers(Scanner& s) {
         s.latex.link_followers[c] = name_bytes[c] || c == ':' || c == '@';
 }
 
-// The hooks that the core modes call stay out of line: inlined into next_word by the link-time
-// optimisation, they pushed text mode out of the check run's loop (8 % more instructions on a
-// text without LaTeX keywords).
-[[gnu::noinline]] bool latex_passes_link(Scanner& s) {
-    // Only a word of letters alone, all on this line, may begin a link here.
-    const std::int64_t back = s.actkolnummer - s.word_column;
-    if (back <= 0 || back != s.write_pos - word_start || s.letter_count != back) return false;
-    // After a mark other than ":" and "@" (end. or well-known) a link goes on with a name byte.
-    const unsigned char mark = s.actualtoken.character;
-    if (mark != ':' && mark != '@' &&
-        !name_bytes[static_cast<unsigned char>(std::max(0, byte_at(s, 1)))])
+namespace {
+
+// The rest of latex_passes_link, for a word of `letters` letters that may begin a link.
+[[gnu::noinline]] bool passes_link_after(Scanner& s, std::size_t letters) {
+    const LinkStart start = may_be_link(s, letters);
+    if (start != LinkStart::possible) {
+        if (start == LinkStart::none_read_on) peek_byte(s, link_reach);  // as text_from reads
         return false;
-    const auto letters = static_cast<std::size_t>(back);
-    if (!may_be_link(s, letters)) return false;
+    }
     std::string_view text;
     std::size_t at = 0;
     if (!text_from(s, letters, link_reach, text, at)) return false;
@@ -114,7 +137,43 @@ void latex_link_followers(Scanner& s) {
     return true;
 }
 
+// The same where the byte after the mark is not in the reader's buffer yet.
+[[gnu::noinline]] bool passes_link_beyond_buffer(Scanner& s, std::size_t letters) {
+    if (!name_bytes[static_cast<unsigned char>(std::max(0, byte_at(s, 1)))]) return false;
+    return passes_link_after(s, letters);
+}
+
+}  // namespace
+
+// The hooks that the core modes call stay out of line: inlined into next_word by the link-time
+// optimisation, they pushed text mode out of the check run's loop (8 % more instructions on a
+// text without LaTeX keywords).
+[[gnu::noinline]] bool latex_passes_link(Scanner& s) {
+    // Only a word of letters alone, all on this line, may begin a link here.
+    const std::int64_t back = s.actkolnummer - s.word_column;
+    if (back <= 0 || back != s.write_pos - word_start || s.letter_count != back) return false;
+    // After a mark other than ":" and "@" (end. or well-known) a link goes on with a name byte,
+    // mostly read straight from the reader's buffer, as byte_at(s, 1) would read it.
+    const unsigned char mark = s.actualtoken.character;
+    const auto letters = static_cast<std::size_t>(back);
+    if (mark != ':' && mark != '@') {
+        if (s.text_pos >= s.text_end) return passes_link_beyond_buffer(s, letters);
+        if (!name_bytes[s.text_buffer[s.text_pos]]) return false;
+    }
+    return passes_link_after(s, letters);
+}
+
 [[gnu::noinline]] void latex_comment_switch(Scanner& s) {
+    // Mostly the reader's buffer holds the comment's first bytes, and the first after the
+    // comment characters and blanks is no "s": read there in place, as byte_at reads them.
+    if (s.text_pos >= 1 && s.text_pos <= s.text_end) {
+        const unsigned char* const p = s.text_buffer.data() + s.text_pos - 1;
+        const std::size_t held = s.text_end - (s.text_pos - 1);
+        std::size_t i = 0;
+        while (i < held && i < declaration_reach && (p[i] == '%' || p[i] == ' ' || p[i] == '\t'))
+            ++i;
+        if (i < held && p[i] != 's') return;
+    }
     // A cheap look first: the comment characters and blanks, then "spelvane:".
     std::size_t i = 0;
     int c = byte_at(s, 0);
@@ -148,6 +207,17 @@ void latex_link_followers(Scanner& s) {
 
 bool latex_switched_off(const Scanner& s) { return s.latex.on && s.latex.switched_off; }
 
+namespace {
+
+// strchr for the few letters of a command's arguments, without the call.
+bool has_letter(const char* letters, char letter) {
+    for (; *letters != '\0'; ++letters)
+        if (*letters == letter) return true;
+    return false;
+}
+
+}  // namespace
+
 [[gnu::noinline]] void latex_command_starts(Scanner& s, const CommandClass& command) {
     if (!s.latex.lenient_command_start || s.letter_count != 0) return;
     switch (command.kind) {
@@ -155,7 +225,7 @@ bool latex_switched_off(const Scanner& s) { return s.latex.on && s.latex.switche
         case CommandKind::unknown: *s.sentence_flag = 0; return;
         case CommandKind::arguments:
             // A command whose text is an argument (\emph{Word}) begins its sentence with it.
-            if (std::strchr(command.command->letters, 'P') == nullptr) *s.sentence_flag = 0;
+            if (!has_letter(command.command->letters, 'P')) *s.sentence_flag = 0;
             return;
         case CommandKind::begin:
         case CommandKind::end:
@@ -213,32 +283,39 @@ constexpr bool is_capital_or_digit(char c) {
 }
 
 // Whether a byte after the word's first is a capital A to Z or a digit, asked of every word
-// that goes out. The first eight are looked at in one 64-bit word (most words end within them):
-// a byte b of 7 bits is at least lo when b + (128 - lo) has its high bit, above hi when
-// b + (127 - hi) has it, and no sum carries into the next byte; a byte with its own high bit
-// set is neither.
+// that the quick look (latex_plain_word) does not pass. Eight bytes are looked at in one 64-bit
+// word: a byte b of 7 bits is at least lo when b + (128 - lo) has its high bit, above hi when b +
+// (127 - hi) has it, and no sum carries into the next byte; a byte with its own high bit set is
+// neither.
+std::uint64_t capitals_or_digits(const char* at) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = ones * 0x80;
+    std::uint64_t x = 0;
+    std::memcpy(&x, at, sizeof x);
+    const std::uint64_t low = x & ~highs;
+    const auto at_least = [low](std::uint64_t lo) { return low + ones * (128 - lo); };
+    const auto above = [low](std::uint64_t hi) { return low + ones * (127 - hi); };
+    return ((at_least('A') & ~above('Z')) | (at_least('0') & ~above('9'))) & ~x & highs;
+}
+
+// The eight bytes after the first lie within the word buffer (the word begins at its
+// word_start), so a word of up to nine bytes is looked at in them, the bytes behind it cut
+// off; a longer one in steps of eight, the last eight overlapping.
 static_assert(word_start + 1 + 8 <= std::tuple_size_v<decltype(Scanner::wortbuffer)>);
 bool capital_or_digit_after_first(const char* word, std::size_t length) {
     if (length < 2) return false;
-    std::size_t i = 1;
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        constexpr std::uint64_t highs = ones * 0x80;
-        std::uint64_t x = 0;
-        // The word begins at word_start of wortbuffer, so these eight bytes lie within it.
-        std::memcpy(&x, word + 1, sizeof x);
-        const std::uint64_t low = x & ~highs;
-        const auto at_least = [low](std::uint64_t lo) { return low + ones * (128 - lo); };
-        const auto above = [low](std::uint64_t hi) { return low + ones * (127 - hi); };
-        const std::uint64_t found =
-            ((at_least('A') & ~above('Z')) | (at_least('0') & ~above('9'))) & ~x & highs;
-        const std::size_t looked = std::min<std::size_t>(length - 1, 8);
-        const std::uint64_t own =
-            looked == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * looked)) - 1;
-        if ((found & own) != 0) return true;
-        i += looked;
+        if (length <= 9) {
+            const std::size_t looked = length - 1;
+            const std::uint64_t own =
+                looked == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * looked)) - 1;
+            return (capitals_or_digits(word + 1) & own) != 0;
+        }
+        for (std::size_t i = 1; i + 8 < length; i += 8)
+            if (capitals_or_digits(word + i) != 0) return true;
+        return capitals_or_digits(word + length - 8) != 0;
     }
-    for (; i < length; ++i)
+    for (std::size_t i = 1; i < length; ++i)
         if (is_capital_or_digit(word[i])) return true;
     return false;
 }
@@ -273,6 +350,11 @@ bool is_identifier_word(const char* word, std::size_t length) {
     return false;
 }
 
+// The quick look of latex_plain_word reads eight bytes from the word's first, which lie within
+// the word buffer as the word begins at its word_start.
+static_assert(word_start + 8 <= std::tuple_size_v<decltype(Scanner::wortbuffer)>);
+bool is_plain_word(const char* word, std::size_t length) { return latex_plain_word(word, length); }
+
 bool is_plain_digit(const Scanner& s, int c) {
     return c >= '0' && c <= '9' &&
            s.catcodes[static_cast<std::size_t>(c)].catcode != Catcode::letter;
@@ -285,12 +367,19 @@ bool is_plain_digit(const Scanner& s, int c) {
 [[gnu::noinline]] void latex_word_begins(Scanner& s) {
     // Only a letter of the text has a byte before it in the text; a word begun by an escape or
     // an active character (\"Uber, an 8-bit letter) is asked nothing at its start.
-    const int before = current_is(s, Catcode::letter) ? byte_at(s, -1) : -1;
-    s.latex.digit_before = is_plain_digit(s, before) && !is_letter_at(s, -2);
     s.latex.digit_after = false;
+    s.latex.digit_before = false;
+    if (!current_is(s, Catcode::letter)) return;
+    // The byte before the letter, as byte_at(s, -1) reads it; mostly a blank, which is no digit.
+    const int before = s.text_pos >= 2 ? s.text_buffer[s.text_pos - 2] : -1;
+    if (static_cast<unsigned>(before - '0') >= 10) return;
+    s.latex.digit_before = is_plain_digit(s, before) && !is_letter_at(s, -2);
 }
 
-[[gnu::noinline]] bool latex_drops_word(Scanner& s) {
+namespace {
+
+// The shape tests in full.
+[[gnu::noinline]] bool drops_word_in_full(Scanner& s) {
     const LatexState& l = s.latex;
     const char* const word = s.wortbuffer.data() + word_start;
     const std::size_t length = word_length(s);
@@ -305,6 +394,41 @@ bool is_plain_digit(const Scanner& s, int c) {
     s.write_pos = word_start;
     fold(s);
     return true;
+}
+
+// A word that the quick look did not pass, or one while switched off: one with no digit in
+// or beside it and no capital after its first byte (an expansion, an inner letter) is kept at
+// once, as the full tests would keep it.
+[[gnu::noinline]] bool drops_word_by_shape(Scanner& s) {
+    const LatexState& l = s.latex;
+    if (s.words_may_hold_nul || l.switched_off || l.digit_before || l.digit_after)
+        return drops_word_in_full(s);
+    // Otherwise the word ends at the write position (see word_length).
+    const char* const word = s.wortbuffer.data() + word_start;
+    const auto length = static_cast<std::size_t>(s.write_pos - word_start);
+    if (!(length > 0 && is_digit(word[0])) && !capital_or_digit_after_first(word, length))
+        return false;
+    return drops_word_in_full(s);
+}
+
+}  // namespace
+
+bool latex_uppercase_word(const char* word, std::size_t length) {
+    return is_uppercase_word(word, length);
+}
+bool latex_identifier_word(const char* word, std::size_t length) {
+    return is_identifier_word(word, length);
+}
+
+[[gnu::noinline]] bool latex_drops_word(Scanner& s) {
+    const LatexState& l = s.latex;
+    // Most words are small letters, or a capital and small letters, with no digit beside them.
+    // Unless a word may hold a NUL (see word_length), it ends at the write position.
+    if (!s.words_may_hold_nul && !l.switched_off && !l.digit_before && !l.digit_after &&
+        is_plain_word(s.wortbuffer.data() + word_start,
+                      static_cast<std::size_t>(s.write_pos - word_start)))
+        return false;
+    return drops_word_by_shape(s);
 }
 
 }  // namespace spelvane

@@ -4,10 +4,14 @@
 // by the real check run with its info file, compared with their exact report lines.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "check_util.h"
+#include "parse_latex.h"
 
 namespace {
 
@@ -62,6 +66,15 @@ TEST(Links, URLsAndAddressesArePassedOverWithTheirMarks) {
         {"write to jane.doe@example.com or tezt \n", "1:34:tezt\n"},
         {"see \\href{https://x.org}{www.x.org} tezt \n", "1:37:tezt\n"},
         {"see \\href{mailto:a@b.org}{a@b.org}. Then tezt \n", "1:42:tezt\n"},
+        // a colon after a word: only a scheme's "//", "mailto" before it or "www." at its start
+        // make a link of it; no address follows a colon
+        {"see: tezt Note:tezt x:y@b.org or tezt \n",
+         "1:6:tezt\n1:11:note\n1:16:missing space after :\n1:16:tezt\n"
+         "1:23:missing space after :\n1:27:missing space after .\n1:27:org\n1:34:tezt\n"},
+        {"see ftp://x.org MAILTO:a@b.org www.x.org:80/a or tezt \n", "1:50:tezt\n"},
+        {"see http:/x.org or tezt \n",
+         "1:5:http\n1:10:missing space after :\n1:13:missing space after .\n1:13:org\n"
+         "1:20:tezt\n"},
         // a word that a name only begins is no link
         {"at www or tezt.org and wwwx.org \n",
          "1:4:www\n1:11:tezt\n1:16:missing space after .\n1:16:org\n1:20:and\n1:24:wwwx\n"
@@ -254,6 +267,120 @@ TEST(Words, NamesOfCodeAndDataArePassedOverWithIdentifierWordsSkip) {
     for (const std::string& unchanged : {std::string(), std::string("identifier_words checked\n")})
         expect_reports(unchanged, {{"toString TDist Lich1 2tezt \n",
                                     "1:1:tostring\n1:10:tdist\n1:16:lich\n1:23:tezt\n"}});
+}
+
+// A word as the scanner's word buffer holds it: from its third byte, ended by a NUL, with
+// capitals and digits behind it that no look at the word may take for its own.
+struct WordBuffer {
+    std::array<char, 1024> bytes;
+    explicit WordBuffer(const std::string& word) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = i % 2 == 0 ? 'A' : '1';
+        std::memcpy(bytes.data() + 2, word.data(), word.size());
+        bytes[2 + word.size()] = '\0';
+    }
+    const char* word() const { return bytes.data() + 2; }
+};
+
+// The quick look passes exactly the words whose first byte is a letter or beyond ASCII (no
+// digit) and whose other bytes are small letters, beyond ASCII, or one of ` { | } ~ and DEL.
+bool plain_by_hand(const std::string& word) {
+    if (word.empty()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (i == 0 ? c < 0x40 : c < 0x60) return false;
+    }
+    return true;
+}
+
+TEST(Words, TheQuickShapeLookPassesOnlyWordsThatTheFullTestsKeep) {
+    struct Shape {
+        std::string word;
+        bool plain;
+        bool uppercase;
+        bool identifier;
+    };
+    const std::string long_plain(1021, 'a');  // a word that fills the word buffer
+    const std::vector<Shape> shapes = {
+        {"word", true, false, false},
+        {"Word", true, false, false},
+        {"ab", true, false, false},
+        {"x", true, false, false},
+        {"abcdefgh", true, false, false},
+        {"Abcdefghijklmnopq", true, false, false},
+        {"Sch\xc3\xb6n", true, false, false},
+        {"\xc3\x9c"
+         "bung",
+         true, false, false},
+        {long_plain, true, false, false},
+        {"toString", false, false, true},
+        {"DrJava", false, false, true},
+        {"TDist", false, false, true},
+        {"JUnit", false, false, true},
+        {"UArt1", false, false, true},
+        {"wor4d", false, false, true},
+        {"3tezt", false, false, true},
+        {"GPUs", false, false, false},
+        {"hTese", false, false, false},
+        {"iPhone", false, false, false},
+        {"NASA", false, true, false},
+        {"ABCDEFG", false, false, false},
+        {"Sch\xc3\xb6nHeit", false, false, true},
+        {"\xc3\x84RGER", false, false, false},
+        {"m\\\"a@dchen", false, false, false},  // a word made of an expansion
+        {"doesn't", false, false, false},
+        // a capital as the last byte of the first eight, the ninth, the sixteenth, the 1021st
+        {"abcdefgH", false, false, true},
+        {"abcdefghI", false, false, true},
+        {"abcdefghiJ", false, false, true},
+        {"abcdefghijklmnoP", false, false, true},
+        {"abcdefghijklmnopq9", false, false, true},
+        {"m\\\"a@dchen\\\"u@ber", false, false, false},
+        {long_plain.substr(0, 1020) + "Z", false, false, true},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE("word '" + shape.word.substr(0, 40) + "'");
+        const WordBuffer buffer(shape.word);
+        EXPECT_EQ(shape.plain, spelvane::latex_plain_word(buffer.word(), shape.word.size()));
+        EXPECT_EQ(shape.uppercase,
+                  spelvane::latex_uppercase_word(buffer.word(), shape.word.size()));
+        EXPECT_EQ(shape.identifier,
+                  spelvane::latex_identifier_word(buffer.word(), shape.word.size()));
+    }
+    // Words of the bytes around the edges of the classes, of every length up to three and of
+    // some lengths beyond eight: the quick look passes those the hand passes, and neither full
+    // test finds anything in a word it passes.
+    const std::string edges = "azAZ09@`{~\"'\\-\x7f\x80\xc3\xff";
+    std::vector<std::string> words;
+    for (const char a : edges) {
+        words.emplace_back(1, a);
+        for (const char b : edges) {
+            words.push_back(std::string{a, b});
+            for (const char c : edges) words.push_back(std::string{a, b, c});
+        }
+    }
+    std::uint32_t seed = 12345;
+    for (std::size_t length : {8U, 9U, 15U, 16U, 17U, 24U, 33U}) {
+        for (int n = 0; n < 400; ++n) {
+            std::string word;
+            for (std::size_t i = 0; i < length; ++i) {
+                seed = seed * 1103515245U + 12345U;
+                // Mostly small letters, so that the quick look passes many of them.
+                const std::size_t pick = (seed >> 16) % (edges.size() * 4);
+                word += pick < edges.size() ? edges[pick] : static_cast<char>('a' + pick % 26);
+            }
+            words.push_back(word);
+        }
+    }
+    for (const std::string& word : words) {
+        SCOPED_TRACE("word '" + word + "'");
+        const WordBuffer buffer(word);
+        const bool plain = spelvane::latex_plain_word(buffer.word(), word.size());
+        EXPECT_EQ(plain_by_hand(word), plain);
+        if (plain) {
+            EXPECT_FALSE(spelvane::latex_uppercase_word(buffer.word(), word.size()));
+            EXPECT_FALSE(spelvane::latex_identifier_word(buffer.word(), word.size()));
+        }
+    }
 }
 
 TEST(Commands, OnlyAKeyValueListIsKeys) {
