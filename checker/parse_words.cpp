@@ -120,7 +120,17 @@ Step run_text_mode(Scanner& s) {
     if (current_is(s, Catcode::letter)) {
         if (s.write_pos == word_start) {
             s.word_column = s.actkolnummer;
-            if (s.latex.skip_identifiers) latex_word_begins(s);
+            if (s.latex.skip_identifiers) {
+                // Mostly a blank stands before the letter: latex_word_begins asks more only
+                // after a digit, and finds no digit beside the word otherwise.
+                const int before = s.text_pos >= 2 ? s.text_buffer[s.text_pos - 2] : -1;
+                if (static_cast<unsigned>(before - '0') < 10) {
+                    latex_word_begins(s);
+                } else {
+                    s.latex.digit_before = false;
+                    s.latex.digit_after = false;
+                }
+            }
         }
         s.kolonnennummer = s.actkolnummer;
         s.letters_in_word = true;
@@ -248,9 +258,16 @@ bool cut_to_nothing(Scanner& s) {
 bool hand_out(Scanner& s) {
     if (!s.letters_in_word || (s.latex.on && s.latex.first_column))
         s.kolonnennummer = s.word_column;
-    return !(s.latex.on &&
-             (s.latex.switched_off || s.latex.skip_uppercase || s.latex.skip_identifiers) &&
-             latex_drops_word(s));
+    if (!s.latex.on ||
+        !(s.latex.switched_off || s.latex.skip_uppercase || s.latex.skip_identifiers))
+        return true;
+    // Most words pass the LaTeX layer's quick look of their shape, asked here without a call.
+    if (!s.words_may_hold_nul && !s.latex.switched_off && !s.latex.digit_before &&
+        !s.latex.digit_after &&
+        latex_plain_word(s.wortbuffer.data() + word_start,
+                         static_cast<std::size_t>(s.write_pos - word_start)))
+        return true;
+    return !latex_drops_word(s);
 }
 
 }  // namespace
