@@ -190,8 +190,41 @@ enum class Overflow { stop, drop };
 // letter is never a newline or a Ctrl-Z, so each byte of the run is one column and one copy
 // of its table entry, as the reader would make it. Sixteen bytes from `out + at` must be
 // writable while at + 16 <= room.
+// Sixteen bytes as one value, moved with one load and one store.
+using SixteenBytes = unsigned char __attribute__((vector_size(16)));
+
+// Sixteen bytes from `ones_then_zeros + 16 - n` keep the first n bytes of sixteen and clear
+// the rest, for n up to 16.
+inline constexpr std::array<unsigned char, 32> ones_then_zeros = [] {
+    std::array<unsigned char, 32> bytes{};
+    for (std::size_t i = 0; i < 16; ++i) bytes[i] = 0xff;
+    return bytes;
+}();
+
 template <Overflow overflow>
 inline std::size_t take_letters(Scanner& s, char* out, std::size_t at, std::size_t room) {
+    // Mostly a short run of plain letters that the current one begins and a byte of no letter
+    // ends: its bytes go to `out` in one store of sixteen, cleared behind the run, so that the
+    // word's terminator is there already and a look at the word's first bytes soon after reads
+    // what that one store wrote (a look at bytes of several stores waits for them all).
+    if (at + 16 <= room && s.text_pos >= 1 && s.text_pos + 15 <= s.text_buffer.size() &&
+        s.text_buffer[s.text_pos - 1] == s.actualtoken.character) {
+        const std::size_t stop = next_marked(s, MarkSet::letter_end, s.text_pos);
+        const std::size_t run = stop - s.text_pos;
+        if (run <= 14 && stop < s.text_end &&
+            s.catcodes[s.text_buffer[stop]].catcode != Catcode::letter) {
+            SixteenBytes bytes;
+            SixteenBytes kept;
+            std::memcpy(&bytes, s.text_buffer.data() + s.text_pos - 1, sizeof bytes);
+            std::memcpy(&kept, ones_then_zeros.data() + 16 - (run + 1), sizeof kept);
+            bytes &= kept;
+            std::memcpy(out + at, &bytes, sizeof bytes);
+            s.actkolnummer += static_cast<std::int64_t>(run);
+            s.text_pos = stop;
+            consume(s);
+            return at + run + 1;
+        }
+    }
     std::size_t next = s.text_pos;
     const std::size_t end = s.text_end;
     std::int64_t column = s.actkolnummer;
@@ -294,8 +327,11 @@ inline void append_text(Scanner& s, const char* text) {
         s.wortbuffer[static_cast<std::size_t>(s.write_pos++)] = *text;
 }
 
+// The terminator is mostly there already (take_letters clears the bytes behind a short run):
+// then nothing is stored, so that the word stays the bytes of one store.
 inline void terminate_word(Scanner& s) {
-    s.wortbuffer[static_cast<std::size_t>(s.write_pos)] = '\0';
+    char& end = s.wortbuffer[static_cast<std::size_t>(s.write_pos)];
+    if (end != '\0') end = '\0';
 }
 
 // A word of one letter ends while single_letter_words is capital: it may begin its sentence.

@@ -178,6 +178,9 @@ TEST(Reader, MarkedRunsGiveTheReportOfReadingEveryByte) {
         "\\begin{verbatim}x\\y\n\\end{verbatim} st \\verb|a b| uv ",
         "\\begin{comment} no \\end{comment} wx \\iffalse y \\fi z ",
         "e.g. www.example.org/x?y=1 and z@example.org done. ",
+        // Runs of letters about the sixteen bytes that the reader stores at once.
+        "thirteenlette fourteenletter, fifteenletterss. sixteenletterssx\\y "
+        "seventeenlettersy{a}b fourteenletter's fourteenletter~a\\ ",
     };
     const std::vector<std::size_t> boundaries = {31,  32,   33,   63,   64,    65,    255,  256,
                                                  257, 4095, 4096, 4097, 65535, 65536, 65537};
