@@ -4,6 +4,7 @@
 // and French marks; and the report lines of an argument or math that a paragraph leaves open.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -366,6 +367,91 @@ namespace {
 
 enum class Skip { closed, paragraph_end, end_of_text };
 
+// The reader's position, column, line ends and current token in locals, for the loops that
+// pass over an argument token by token: `next` reads the next token as consume does, with the
+// same columns and line ends, straight from the buffer; at its end and at a Ctrl-Z the reader
+// itself reads on. `leave` hands the position back to the reader.
+struct Passing {
+    std::size_t pos;
+    std::size_t end;
+    std::int64_t column;
+    std::int64_t lines;
+    Token token;
+};
+
+[[gnu::always_inline]] inline Passing passing_from(const Scanner& s) {
+    return {.pos = s.text_pos,
+            .end = s.text_end,
+            .column = s.actkolnummer,
+            .lines = s.zeilenoffset,
+            .token = s.actualtoken};
+}
+
+[[gnu::always_inline]] inline void leave(Scanner& s, const Passing& p) {
+    s.text_pos = p.pos;
+    s.actkolnummer = p.column;
+    s.zeilenoffset = p.lines;
+    s.actualtoken = p.token;
+}
+
+[[gnu::noinline]] void next_by_reader(Scanner& s, Passing& p) {
+    leave(s, p);
+    consume(s);
+    p = passing_from(s);
+}
+
+[[gnu::always_inline]] inline void next(Scanner& s, Passing& p) {
+    for (;;) {
+        if (p.pos == p.end) break;
+        const unsigned char c = s.text_buffer[p.pos];
+        if (c == ctrl_z) break;
+        ++p.pos;
+        ++p.column;
+        if (c == newline) {
+            p.column = 0;
+            ++p.lines;
+        }
+        const CatcodeEntry& entry = s.catcodes[c];
+        if (entry.catcode != Catcode::ignored) {
+            p.token = entry;
+            return;
+        }
+    }
+    next_by_reader(s, p);
+}
+
+[[gnu::always_inline]] inline bool passing_is(const Passing& p, Catcode c) {
+    return p.token.catcode == c;
+}
+
+// The categories as bits, for the sweeps below.
+constexpr std::uint32_t category_bits(std::initializer_list<Catcode> categories) {
+    std::uint32_t bits = 0;
+    for (const Catcode c : categories) bits |= std::uint32_t{1} << static_cast<std::int32_t>(c);
+    return bits;
+}
+inline bool has_category(std::uint32_t bits, Catcode c) {
+    return ((bits >> static_cast<std::int32_t>(c)) & 1) != 0;
+}
+
+// Passes the bytes from p.pos on while each is a byte from 32 on whose category is one of
+// `passed` (and, with `stop` from 32 on, is no `stop`): each such byte is one column and one
+// token that the loop that sweeps would take along without a change. The byte it stops at is
+// read as the next token. A byte below 32 (a newline, a Ctrl-Z, a control character with the
+// character 0) always stops the sweep; from 32 on a byte's token carries the byte itself.
+[[gnu::always_inline]] inline void sweep(const Scanner& s, Passing& p, std::uint32_t passed,
+                                         int stop) {
+    const unsigned char* const text = s.text_buffer.data();
+    std::size_t q = p.pos;
+    while (q < p.end) {
+        const unsigned char c = text[q];
+        if (c < 32 || c == stop || !has_category(passed, s.catcodes[c].catcode)) break;
+        ++q;
+    }
+    p.column += static_cast<std::int64_t>(q - p.pos);
+    p.pos = q;
+}
+
 // Inside a passage passed over: an escape takes the character after it along (so that an
 // escaped brace or math shift counts for nothing), and a comment runs to its end of line.
 void pass_escaped(Scanner& s) {
@@ -403,8 +489,9 @@ bool optional_ahead(Scanner& s) {
 
 // Passes over a brace group (the current token is its opening brace) or an optional
 // argument (the current token is its "["), up to the brace that closes the group or the "]"
-// outside braces. Escaped characters and comments count for nothing.
-Skip skip_balanced(Scanner& s, bool bracket) {
+// outside braces. Escaped characters and comments count for nothing. Read by the reader,
+// runs through the marks: what skip_balanced does when the bytes are read one by one.
+Skip skip_balanced_read(Scanner& s, bool bracket) {
     std::int32_t depth = bracket ? 0 : 1;
     consume(s);
     for (;;) {
@@ -450,9 +537,72 @@ Skip skip_balanced(Scanner& s, bool bracket) {
     }
 }
 
+// The same as skip_balanced_read, token after token in locals: most passed-over arguments
+// (a label, a reference, an option list) are shorter than the marks' window that the first
+// look at them would make.
+Skip skip_balanced(Scanner& s, bool bracket) {
+    if (s.marks.bytewise) return skip_balanced_read(s, bracket);
+    constexpr std::uint32_t nothing =
+        category_bits({Catcode::letter, Catcode::mathshift, Catcode::alignmenttab, Catcode::space,
+                       Catcode::other, Catcode::active, Catcode::ignored});
+    Passing p = passing_from(s);
+    std::int32_t depth = bracket ? 0 : 1;
+    Skip skip = Skip::closed;
+    next(s, p);
+    for (bool going = true; going;) {
+        switch (p.token.catcode) {
+            case Catcode::begingroup:
+                ++depth;
+                next(s, p);
+                break;
+            case Catcode::endgroup:
+                next(s, p);
+                if (depth > 0 && --depth == 0 && !bracket) going = false;
+                break;
+            case Catcode::escape:
+                next(s, p);
+                if (!passing_is(p, Catcode::end_of_file) && !passing_is(p, Catcode::endofline))
+                    next(s, p);
+                break;
+            case Catcode::comment:
+                while (!passing_is(p, Catcode::endofline) && !passing_is(p, Catcode::end_of_file))
+                    next(s, p);
+                break;
+            case Catcode::endofline:
+                next(s, p);
+                while (passing_is(p, Catcode::space)) next(s, p);
+                if (passing_is(p, Catcode::endofline)) {
+                    skip = Skip::paragraph_end;
+                    going = false;
+                }
+                break;
+            case Catcode::end_of_file:
+                skip = Skip::end_of_text;
+                going = false;
+                break;
+            case Catcode::letter:
+            case Catcode::mathshift:
+            case Catcode::alignmenttab:
+            case Catcode::space:
+            case Catcode::other:
+            case Catcode::active:
+            case Catcode::ignored: {
+                const bool closer = bracket && depth == 0;
+                if (closer && p.token.character == ']') going = false;
+                if (going) sweep(s, p, nothing, closer ? ']' : -1);
+                next(s, p);
+                break;
+            }
+        }
+    }
+    leave(s, p);
+    return skip;
+}
+
 // A verbatim argument: a brace group in which only braces count, or everything up to the
-// next occurrence of the character that begins it, on the same line.
-Skip skip_verbatim(Scanner& s) {
+// next occurrence of the character that begins it, on the same line. Read by the reader: what
+// skip_verbatim does when the bytes are read one by one.
+Skip skip_verbatim_read(Scanner& s) {
     if (current_is(s, Catcode::begingroup)) {
         std::int32_t depth = 1;
         consume(s);
@@ -479,6 +629,66 @@ Skip skip_verbatim(Scanner& s) {
         consume(s);
     }
     consume(s);
+    return Skip::closed;
+}
+
+// The same as skip_verbatim_read, token after token in locals.
+Skip skip_verbatim(Scanner& s) {
+    if (s.marks.bytewise) return skip_verbatim_read(s);
+    // What passes inside: all but the braces, the end of a line and of the text.
+    constexpr std::uint32_t inside = category_bits(
+        {Catcode::escape, Catcode::mathshift, Catcode::alignmenttab, Catcode::space,
+         Catcode::letter, Catcode::other, Catcode::active, Catcode::comment, Catcode::ignored});
+    Passing p = passing_from(s);
+    Skip skip = Skip::closed;
+    if (passing_is(p, Catcode::begingroup)) {
+        std::int32_t depth = 1;
+        next(s, p);
+        for (;;) {
+            const Catcode c = p.token.catcode;
+            if (c == Catcode::end_of_file) {
+                skip = Skip::end_of_text;
+                break;
+            }
+            if (c == Catcode::endofline) {
+                next(s, p);
+                while (passing_is(p, Catcode::space)) next(s, p);
+                if (passing_is(p, Catcode::endofline)) {
+                    skip = Skip::paragraph_end;
+                    break;
+                }
+                continue;
+            }
+            if (c == Catcode::begingroup) ++depth;
+            if (c == Catcode::endgroup && --depth == 0) {
+                next(s, p);
+                break;
+            }
+            sweep(s, p, inside, -1);
+            next(s, p);
+        }
+        leave(s, p);
+        return skip;
+    }
+    const Token delimiter = p.token;
+    next(s, p);
+    while (p.token.character != delimiter.character || p.token.catcode != delimiter.catcode) {
+        if (passing_is(p, Catcode::end_of_file)) {
+            leave(s, p);
+            return Skip::end_of_text;
+        }
+        if (passing_is(p, Catcode::endofline)) {  // the line ends it
+            leave(s, p);
+            return Skip::paragraph_end;
+        }
+        // A delimiter below 32 is left to the reader: several bytes carry its character.
+        if (delimiter.character >= 32)
+            sweep(s, p, inside | category_bits({Catcode::begingroup, Catcode::endgroup}),
+                  delimiter.character);
+        next(s, p);
+    }
+    next(s, p);
+    leave(s, p);
     return Skip::closed;
 }
 
