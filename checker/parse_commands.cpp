@@ -56,19 +56,32 @@ struct ShortName {
 static_assert(known_name == 24);
 static_assert(sizeof(KnownCommand::name) == sizeof(ShortName::words));
 
+// The bits of a name's bytes in each of its three words, for each length up to known_name.
+using NameMasks = std::array<std::array<std::uint64_t, known_name / 8>, known_name + 1>;
+constexpr NameMasks make_name_masks() {
+    NameMasks masks{};
+    for (std::size_t length = 0; length <= known_name; ++length) {
+        for (std::size_t i = 0; i < known_name / 8; ++i) {
+            const std::size_t at = i * 8;
+            const std::size_t kept = length > at ? std::min<std::size_t>(length - at, 8) : 0;
+            std::uint64_t mask = ~std::uint64_t{0};
+            if (kept < 8) {
+                mask = std::endian::native == std::endian::little
+                           ? (std::uint64_t{1} << (8 * kept)) - 1
+                           : ~(~std::uint64_t{0} >> (8 * kept));
+            }
+            masks[length][i] = mask;
+        }
+    }
+    return masks;
+}
+constexpr NameMasks name_masks = make_name_masks();
+
 // From `bytes`, which has room for known_name bytes whatever lies behind the name.
 ShortName short_name(const unsigned char* bytes, std::size_t length) {
     ShortName n{};
     std::memcpy(n.words.data(), bytes, known_name);
-    for (std::size_t i = 0; i < n.words.size(); ++i) {
-        const std::size_t at = i * 8;
-        const std::size_t kept = length > at ? std::min<std::size_t>(length - at, 8) : 0;
-        if (kept < 8) {
-            n.words[i] &= std::endian::native == std::endian::little
-                              ? (std::uint64_t{1} << (8 * kept)) - 1
-                              : ~(~std::uint64_t{0} >> (8 * kept));
-        }
-    }
+    for (std::size_t i = 0; i < n.words.size(); ++i) n.words[i] &= name_masks[length][i];
     const std::uint64_t h = (n.words[0] ^ (n.words[1] * 0x9e3779b97f4a7c15u) ^
                              (n.words[2] * 0xc2b2ae3d27d4eb4fu) ^ length) *
                             0xbf58476d1ce4e5b9u;
@@ -83,7 +96,8 @@ const CommandClass& known_short(Scanner& s, const ShortName& n, const char* name
     KnownCommand& k = s.known_commands[n.hash & known_mask];
     std::array<std::uint64_t, known_name / 8> held;
     std::memcpy(held.data(), k.name, known_name);
-    if (k.filled && k.hash == n.hash && k.length == length && held == n.words) return k.answer;
+    // A slot never filled holds the length 0, which no name has.
+    if (k.length == length && held == n.words) return k.answer;
     k = {.hash = n.hash,
          .length = static_cast<unsigned char>(length),
          .filled = true,

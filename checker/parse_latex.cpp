@@ -909,71 +909,91 @@ Step run_argument_mode(Scanner& s) {
         if (state.saved_sentence == 0) *s.sentence_flag = 0;
         state.saved_sentence = -1;
     }
-    const char letter = state.command->letters[state.next];
-    if (letter == '\0') {
-        pop(s);
-        return Step::again;
-    }
-    ++state.next;
-    if (letter == 'd' || letter == 'f') return read_inclusion_argument(s, state, letter);
-    if (letter == 'k') {
-        // Every group right after the command: keys are passed over, anything else is text.
-        const Group group = group_ahead(s);
-        if (group == Group::none) {
+    // An argument passed over leaves the stack and the word as they are: the next letter is
+    // taken in the same step.
+    for (;;) {
+        const char letter = state.command->letters[state.next];
+        if (letter == '\0') {
             pop(s);
             return Step::again;
         }
-        --state.next;
-        while (!current_is(s, Catcode::begingroup) && s.actualtoken.character != '[') consume(s);
-        if (group == Group::keys)
-            return after_skip(s, skip_balanced(s, !current_is(s, Catcode::begingroup)));
-        check_as_text(s, state);
-        if (current_is(s, Catcode::begingroup)) {
-            push(s, Mode::text_mode);
-        } else {
+        ++state.next;
+        if (letter == 'd' || letter == 'f') return read_inclusion_argument(s, state, letter);
+        if (letter == 'k') {
+            // Every group right after the command: keys are passed over, anything else is text.
+            const Group group = group_ahead(s);
+            if (group == Group::none) {
+                pop(s);
+                return Step::again;
+            }
+            --state.next;
+            while (!current_is(s, Catcode::begingroup) && s.actualtoken.character != '[')
+                consume(s);
+            if (group == Group::keys) {
+                const Skip skip = skip_balanced(s, !current_is(s, Catcode::begingroup));
+                if (skip != Skip::closed) return after_skip(s, skip);
+                continue;
+            }
+            check_as_text(s, state);
+            if (current_is(s, Catcode::begingroup)) {
+                push(s, Mode::text_mode);
+            } else {
+                push(s, Mode::bracket_mode);
+                push(s, Mode::text_mode);
+            }
+            consume(s);
+            return Step::again;
+        }
+        if (letter == 'o' || letter == 'O') {
+            if (!optional_ahead(s)) continue;
+            while (s.actualtoken.character != '[') consume(s);
+            if (letter == 'o') {
+                const Skip skip = skip_balanced(s, true);
+                if (skip != Skip::closed) return after_skip(s, skip);
+                continue;
+            }
+            consume(s);
+            check_as_text(s, state);
             push(s, Mode::bracket_mode);
             push(s, Mode::text_mode);
+            return Step::again;
         }
-        consume(s);
-        return Step::again;
-    }
-    if (letter == 'o' || letter == 'O') {
-        if (!optional_ahead(s)) return Step::again;
-        while (s.actualtoken.character != '[') consume(s);
-        if (letter == 'o') return after_skip(s, skip_balanced(s, true));
-        consume(s);
-        check_as_text(s, state);
-        push(s, Mode::bracket_mode);
-        push(s, Mode::text_mode);
-        return Step::again;
-    }
-    if (letter == '=') {  // TeX's optional equals sign, as in \let\a=\b: passed over when there
-        while (current_is(s, Catcode::space)) consume(s);
-        if (current_is(s, Catcode::other) && s.actualtoken.character == '=') consume(s);
-        return Step::again;
-    }
-    if (!latex_skip_to_argument(s)) {  // an empty line or the end: no more arguments
-        pop(s);
-        return Step::again;
-    }
-    if (letter == 'v') return after_skip(s, skip_verbatim(s));
-    if (letter == 's' || letter == 'S') {
-        declare_short_verb(s, letter == 's');
-        return Step::again;
-    }
-    if (!current_is(s, Catcode::begingroup)) {
-        if (letter == 'P') {  // the one token is text, like any other
+        if (letter == '=') {  // TeX's optional equals sign, as in \let\a=\b: passed over when there
+            while (current_is(s, Catcode::space)) consume(s);
+            if (current_is(s, Catcode::other) && s.actualtoken.character == '=') consume(s);
+            continue;
+        }
+        if (!latex_skip_to_argument(s)) {  // an empty line or the end: no more arguments
             pop(s);
             return Step::again;
         }
-        skip_token(s);
+        if (letter == 'v') {
+            const Skip skip = skip_verbatim(s);
+            if (skip != Skip::closed) return after_skip(s, skip);
+            continue;
+        }
+        if (letter == 's' || letter == 'S') {
+            declare_short_verb(s, letter == 's');
+            continue;
+        }
+        if (!current_is(s, Catcode::begingroup)) {
+            if (letter == 'P') {  // the one token is text, like any other
+                pop(s);
+                return Step::again;
+            }
+            skip_token(s);
+            continue;
+        }
+        if (letter == 'p') {
+            const Skip skip = skip_balanced(s, false);
+            if (skip != Skip::closed) return after_skip(s, skip);
+            continue;
+        }
+        check_as_text(s, state);
+        push(s, Mode::text_mode);
+        consume(s);
         return Step::again;
     }
-    if (letter == 'p') return after_skip(s, skip_balanced(s, false));
-    check_as_text(s, state);
-    push(s, Mode::text_mode);
-    consume(s);
-    return Step::again;
 }
 
 Step begin_key_arguments(Scanner& s) {
