@@ -45,6 +45,12 @@ void make_mark_sets(Scanner& s) {
         if (read_for_itself || !passes_in_math(entry.catcode)) add(MarkSet::math, c);
     }
     for (std::size_t k = 0; k < mark_sets; ++k) masks_prepare(&s.marks.tables[k], &sets[k], 1);
+    s.high_byte_ends_line = false;
+    for (std::size_t c = 32; c < 256; ++c) {
+        const Catcode category = s.catcodes[c].catcode;
+        if (category == Catcode::endofline || category == Catcode::end_of_file)
+            s.high_byte_ends_line = true;
+    }
     forget_marks(s);
 }
 

@@ -3,6 +3,7 @@
 // letters of their own, short verbatim; the punctuation of abbreviations, closing characters
 // and French marks; and the report lines of an argument or math that a paragraph leaves open.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -424,6 +425,37 @@ struct Passing {
     return p.token.catcode == c;
 }
 
+// A verbatim run up to its delimiter `stop` (from 32 on), where no byte from 32 on ends a line
+// or the text: eight bytes at a time up to the first that is the delimiter or a byte below
+// 32, which is read as the next token; the rest, as sweep does it.
+[[gnu::always_inline]] inline void sweep_verbatim(const Scanner& s, Passing& p, unsigned char stop) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const unsigned char* const text = s.text_buffer.data();
+    const std::uint64_t delimiters = ones * stop;
+    std::size_t q = p.pos;
+    // The words in memory order of a little-endian processor: a borrow runs towards later bytes.
+    while (std::endian::native == std::endian::little && q + 8 <= p.end) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, text + q, 8);
+        const std::uint64_t y = x ^ delimiters;
+        // The top bit of each byte that is the delimiter or below 32; the lowest one set is
+        // the first such byte (the bits above it may be set by a borrow).
+        const std::uint64_t found = (((y - ones) & ~y) | ((x - ones * 32) & ~x)) & highs;
+        if (found != 0) {
+            q += static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+            p.column += static_cast<std::int64_t>(q - p.pos);
+            p.pos = q;
+            return;
+        }
+        q += 8;
+    }
+    for (; q < p.end && text[q] >= 32 && text[q] != stop; ++q) {
+    }
+    p.column += static_cast<std::int64_t>(q - p.pos);
+    p.pos = q;
+}
+
 // The categories as bits, for the sweeps below.
 constexpr std::uint32_t category_bits(std::initializer_list<Catcode> categories) {
     std::uint32_t bits = 0;
@@ -682,9 +714,12 @@ Skip skip_verbatim(Scanner& s) {
             return Skip::paragraph_end;
         }
         // A delimiter below 32 is left to the reader: several bytes carry its character.
-        if (delimiter.character >= 32)
+        if (delimiter.character >= 32 && !s.high_byte_ends_line) {
+            sweep_verbatim(s, p, delimiter.character);
+        } else if (delimiter.character >= 32) {
             sweep(s, p, inside | category_bits({Catcode::begingroup, Catcode::endgroup}),
                   delimiter.character);
+        }
         next(s, p);
     }
     next(s, p);

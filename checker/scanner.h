@@ -187,6 +187,9 @@ struct Scanner {
     LatexState latex;
     LanguageState languages;
 
+    // Whether a byte from 32 on ends a line or the text (made with the marks): a verbatim run
+    // that none does is swept for its delimiter and the bytes below 32 alone.
+    bool high_byte_ends_line;
     BufferMarks marks;
     std::array<unsigned char, text_buffer_size> text_buffer;
 };
