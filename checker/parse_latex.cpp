@@ -428,7 +428,8 @@ struct Passing {
 // A verbatim run up to its delimiter `stop` (from 32 on), where no byte from 32 on ends a line
 // or the text: eight bytes at a time up to the first that is the delimiter or a byte below
 // 32, which is read as the next token; the rest, as sweep does it.
-[[gnu::always_inline]] inline void sweep_verbatim(const Scanner& s, Passing& p, unsigned char stop) {
+[[gnu::always_inline]] inline void sweep_verbatim(const Scanner& s, Passing& p,
+                                                  unsigned char stop) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t highs = 0x8080808080808080u;
     const unsigned char* const text = s.text_buffer.data();

@@ -173,7 +173,8 @@ TEST(Commands, NamesAndArgumentsReadInOneStepGiveWhatTheReaderGives) {
         "\\keys[ab cd]{x}{y} ef \\foo[a=1]{k=v}{text here} \\bar{a b} gh \\baz[x]{y=2} ij ",
         "\\verb|a b| ab \\verb*+x{+ cd \\verb{ab}cd} \\verb|open\nline| \\verb\n|x| ef ",
         "!a b! ab !c\nd! cd \\url{a%b{c}d} ef \\href{x}{link text} \\lstinline[c]|q| gh ",
-        "\\verb|a\x01" "b\xe4#c| ab \\verb+abcdefghijklmnopqrstuvwxyz+ cd !0123456! ef !01234567! "
+        "\\verb|a\x01"
+        "b\xe4#c| ab \\verb+abcdefghijklmnopqrstuvwxyz+ cd !0123456! ef !01234567! "
         "gh !012345678! ij \\verb|abcdefghijklmnopqrstuvwxyz\n kl ",
         "\\emph{Some} text. \\emph{\\label{x}yz} \\textbf{bo} ~a~x \xe4\\\xe4"
         "b ",
