@@ -928,6 +928,18 @@ Group group_ahead(Scanner& s) {
     return unended;
 }
 
+// After argument_mode is pushed and the word before it ended: its first step at once when it
+// is the step that next_word would take next, with every bound of the word and the stack kept.
+Step first_argument_step(Scanner& s, Step ended) {
+    if (ended != Step::again) return ended;
+    const bool word_in = static_cast<std::uint32_t>(s.write_pos - word_start) <
+                         static_cast<std::uint32_t>(max_word);
+    const bool stack_in = static_cast<std::uint32_t>(s.mode - stack_bottom) <
+                          static_cast<std::uint32_t>(stack_overflow_at - stack_bottom);
+    if (!word_in || !stack_in) return ended;
+    return run_argument_mode(s);
+}
+
 }  // namespace
 
 Step begin_arguments(Scanner& s, const ArgumentCommand& command, std::int64_t line,
@@ -935,7 +947,7 @@ Step begin_arguments(Scanner& s, const ArgumentCommand& command, std::int64_t li
     push(s, Mode::argument_mode);
     s.latex.argument_state[static_cast<std::size_t>(s.mode)] = {
         .command = &command, .next = 0, .line = line, .column = column, .saved_sentence = -1};
-    return end_word(s);
+    return first_argument_step(s, end_word(s));
 }
 
 Step run_argument_mode(Scanner& s) {
@@ -1036,7 +1048,7 @@ Step begin_key_arguments(Scanner& s) {
     push(s, Mode::argument_mode);
     s.latex.argument_state[static_cast<std::size_t>(s.mode)] = {
         .command = &key_arguments, .next = 0, .line = 0, .column = 0, .saved_sentence = -1};
-    return end_word(s);
+    return first_argument_step(s, end_word(s));
 }
 
 Step latex_begin_short_verb(Scanner& s, std::int64_t line, std::int64_t column) {
