@@ -932,8 +932,8 @@ Group group_ahead(Scanner& s) {
 // is the step that next_word would take next, with every bound of the word and the stack kept.
 Step first_argument_step(Scanner& s, Step ended) {
     if (ended != Step::again) return ended;
-    const bool word_in = static_cast<std::uint32_t>(s.write_pos - word_start) <
-                         static_cast<std::uint32_t>(max_word);
+    const bool word_in =
+        static_cast<std::uint32_t>(s.write_pos - word_start) < static_cast<std::uint32_t>(max_word);
     const bool stack_in = static_cast<std::uint32_t>(s.mode - stack_bottom) <
                           static_cast<std::uint32_t>(stack_overflow_at - stack_bottom);
     if (!word_in || !stack_in) return ended;
