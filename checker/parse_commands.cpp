@@ -97,7 +97,9 @@ const CommandClass& known_short(Scanner& s, const ShortName& n, const char* name
     std::array<std::uint64_t, known_name / 8> held;
     std::memcpy(held.data(), k.name, known_name);
     // A slot never filled holds the length 0, which no name has.
-    if (k.length == length && held == n.words) return k.answer;
+    const std::uint64_t differ = (held[0] ^ n.words[0]) | (held[1] ^ n.words[1]) |
+                                 (held[2] ^ n.words[2]) | (k.length ^ length);
+    if (differ == 0) return k.answer;
     k = {.hash = n.hash,
          .length = static_cast<unsigned char>(length),
          .filled = true,
