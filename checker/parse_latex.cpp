@@ -457,6 +457,42 @@ struct Passing {
     p.pos = q;
 }
 
+// The top bit of each byte of the word that is `byte`; on a little-endian processor the lowest
+// one set is the first such byte (a borrow may set bits above it).
+constexpr std::uint64_t bytes_equal(std::uint64_t x, unsigned char byte) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const std::uint64_t y = x ^ (ones * byte);
+    return (y - ones) & ~y & 0x8080808080808080u;
+}
+
+// The bytes of a passed-over group from p.pos on that count for nothing, where the bytes from
+// 32 on that count for something are \ { } and % alone: eight bytes at a time up to the first
+// of them, a byte below 32, or with `closer` a "]"; false when it reached the last bytes of the
+// buffer, which are left to the sweep byte by byte.
+template <bool closer>
+[[gnu::always_inline]] inline bool sweep_plain_group(const Scanner& s, Passing& p) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const unsigned char* const text = s.text_buffer.data();
+    std::size_t q = p.pos;
+    while (q + 8 <= p.end) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, text + q, 8);
+        std::uint64_t found = ((x - ones * 32) & ~x & 0x8080808080808080u) | bytes_equal(x, '\\') |
+                              bytes_equal(x, '{') | bytes_equal(x, '}') | bytes_equal(x, '%');
+        if constexpr (closer) found |= bytes_equal(x, ']');
+        if (found != 0) {
+            q += static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+            p.column += static_cast<std::int64_t>(q - p.pos);
+            p.pos = q;
+            return true;
+        }
+        q += 8;
+    }
+    p.column += static_cast<std::int64_t>(q - p.pos);
+    p.pos = q;
+    return false;
+}
+
 // The categories as bits, for the sweeps below.
 constexpr std::uint32_t category_bits(std::initializer_list<Catcode> categories) {
     std::uint32_t bits = 0;
@@ -622,7 +658,12 @@ Skip skip_balanced(Scanner& s, bool bracket) {
             case Catcode::ignored: {
                 const bool closer = bracket && depth == 0;
                 if (closer && p.token.character == ']') going = false;
-                if (going) sweep(s, p, nothing, closer ? ']' : -1);
+                if (going) {
+                    const bool swept =
+                        std::endian::native == std::endian::little && s.plain_group_stops &&
+                        (closer ? sweep_plain_group<true>(s, p) : sweep_plain_group<false>(s, p));
+                    if (!swept) sweep(s, p, nothing, closer ? ']' : -1);
+                }
                 next(s, p);
                 break;
             }

@@ -170,6 +170,8 @@ TEST(Commands, NamesAndArgumentsReadInOneStepGiveWhatTheReaderGives) {
         "\\label{sec:a b} ab \\label{x{y}z} bc \\label{\\ref{q}} cd \\label{a%}\n b} wx ",
         "\\label {x}\n\\label\n{y}\\label{a\n\n b} after \\label{\\} } yz ",
         "\\opt[k=v, w={1}]{x} ab \\opt[a]bc \\opt[[]] ]{c} de \\opt{x[}yz ",
+        "\\label{abcdefghijklmnop\x01qrstuvwxyz%cd\n ef} gh \\opt[abcdefghij]klmnop] ij "
+        "\\opt[abcdefgh{]}ijklmnopq]{rstuvwxyz0123456789} kl \\label{\xe4\xf6\xfc~$&#|/} mn ",
         "\\keys[ab cd]{x}{y} ef \\foo[a=1]{k=v}{text here} \\bar{a b} gh \\baz[x]{y=2} ij ",
         "\\verb|a b| ab \\verb*+x{+ cd \\verb{ab}cd} \\verb|open\nline| \\verb\n|x| ef ",
         "!a b! ab !c\nd! cd \\url{a%b{c}d} ef \\href{x}{link text} \\lstinline[c]|q| gh ",
