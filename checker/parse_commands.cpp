@@ -160,8 +160,10 @@ Step read_command(Scanner& s) {
     }
     const char* name = command_name.data();
     if (command.no_capital) *s.sentence_flag = 0;
-    // Only these kinds can clear the sentence flag there: the rest are not asked.
-    if (s.latex.on && s.latex.lenient_command_start && s.letter_count == 0 &&
+    // All it does is clear the sentence flag, and only these kinds can: it is not asked when
+    // the flag is clear already, nor for the other kinds.
+    if (*s.sentence_flag != 0 && s.latex.on && s.latex.lenient_command_start &&
+        s.letter_count == 0 &&
         (command.kind == CommandKind::between || command.kind == CommandKind::unknown ||
          command.kind == CommandKind::arguments))
         latex_command_starts(s, command);
