@@ -200,7 +200,14 @@ Step read_command(Scanner& s) {
             drop_escape(s);
             // TeX passes over the blanks after a control word: a mark after them has none before.
             while (current_is(s, Catcode::space)) consume(s);
-            return s.latex.skip_key_arguments ? begin_key_arguments(s) : end_word(s);
+            if (!s.latex.skip_key_arguments) return end_word(s);
+            // With no group or optional argument next, the arguments' first look finds none
+            // and pops them at once: the push is left out where it could not reach a bound.
+            if (!current_is(s, Catcode::begingroup) &&
+                !(current_is(s, Catcode::other) && s.actualtoken.character == '[') &&
+                s.mode >= stack_bottom && s.mode + 1 < stack_overflow_at)
+                return end_word(s);
+            return begin_key_arguments(s);
         case CommandKind::language: return language_begin_command(s, command.language, name);
         case CommandKind::inner: break;
     }
