@@ -609,7 +609,7 @@ Skip skip_balanced_read(Scanner& s, bool bracket) {
 // The same as skip_balanced_read, token after token in locals: most passed-over arguments
 // (a label, a reference, an option list) are shorter than the marks' window that the first
 // look at them would make.
-Skip skip_balanced(Scanner& s, bool bracket) {
+[[gnu::always_inline]] inline Skip skip_balanced(Scanner& s, bool bracket) {
     if (s.marks.bytewise) return skip_balanced_read(s, bracket);
     constexpr std::uint32_t nothing =
         category_bits({Catcode::letter, Catcode::mathshift, Catcode::alignmenttab, Catcode::space,
@@ -879,7 +879,7 @@ bool key_item_step(KeyItem& item, const CatcodeEntry& e, const CatcodeEntry& bef
 Group group_ahead(Scanner& s) {
     constexpr std::ptrdiff_t reach = 1024;
     std::ptrdiff_t at = 0;
-    const auto entry_at = [&s](std::ptrdiff_t offset) -> CatcodeEntry {
+    const auto entry_at = [&s](std::ptrdiff_t offset) __attribute__((always_inline))->CatcodeEntry {
         if (offset == 0) return s.actualtoken;
         // Mostly the byte is in the buffer already: taken there, as byte_at would give it.
         if (const std::size_t i = s.text_pos - 1 + static_cast<std::size_t>(offset); i < s.text_end)
