@@ -45,6 +45,15 @@ void make_mark_sets(Scanner& s) {
         if (read_for_itself || !passes_in_math(entry.catcode)) add(MarkSet::math, c);
     }
     for (std::size_t k = 0; k < mark_sets; ++k) masks_prepare(&s.marks.tables[k], &sets[k], 1);
+    s.high_byte_ends_line = false;
+    s.plain_group_stops = true;
+    for (std::size_t c = 32; c < 256; ++c) {
+        const Catcode category = s.catcodes[c].catcode;
+        if (category == Catcode::endofline || category == Catcode::end_of_file)
+            s.high_byte_ends_line = true;
+        const bool plain_stop = c == '\\' || c == '{' || c == '}' || c == '%';
+        if (!counts_for_nothing(category) != plain_stop) s.plain_group_stops = false;
+    }
     forget_marks(s);
 }
 

@@ -47,51 +47,125 @@ CommandClass classify(const Scanner& s, const char* name, const LibraryKey& key)
     return c;
 }
 
-// Whether the first `length` bytes (at most known_name) of the two names are the same, eight
-// bytes at a time: both have room for known_name bytes, whatever lies behind the name.
-bool same_name(const char* a, const char* b, std::size_t length) {
-    static_assert(known_name % 8 == 0);
-    std::uint64_t differ = 0;
-    for (std::size_t i = 0; i < known_name; i += 8) {
-        std::uint64_t x = 0;
-        std::uint64_t y = 0;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        const std::size_t kept = length > i ? std::min<std::size_t>(length - i, 8) : 0;
-        // The bits of the bytes of the name: its first `kept` bytes in memory order.
-        std::uint64_t mask = ~std::uint64_t{0};
-        if (kept < 8) {
-            mask = std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * kept)) - 1
-                                                              : ~(~std::uint64_t{0} >> (8 * kept));
+// A name of up to known_name bytes as three words, its bytes in memory order and zeros behind
+// them, and the slot of the table of control words met that it goes to.
+struct ShortName {
+    std::array<std::uint64_t, known_name / 8> words;
+    std::uint32_t hash;
+};
+static_assert(known_name == 24);
+static_assert(sizeof(KnownCommand::name) == sizeof(ShortName::words));
+
+// The bits of a name's bytes in each of its three words, for each length up to known_name.
+using NameMasks = std::array<std::array<std::uint64_t, known_name / 8>, known_name + 1>;
+constexpr NameMasks make_name_masks() {
+    NameMasks masks{};
+    for (std::size_t length = 0; length <= known_name; ++length) {
+        for (std::size_t i = 0; i < known_name / 8; ++i) {
+            const std::size_t at = i * 8;
+            const std::size_t kept = length > at ? std::min<std::size_t>(length - at, 8) : 0;
+            std::uint64_t mask = ~std::uint64_t{0};
+            if (kept < 8) {
+                mask = std::endian::native == std::endian::little
+                           ? (std::uint64_t{1} << (8 * kept)) - 1
+                           : ~(~std::uint64_t{0} >> (8 * kept));
+            }
+            masks[length][i] = mask;
         }
-        differ |= (x ^ y) & mask;
     }
-    return differ == 0;
+    return masks;
+}
+constexpr NameMasks name_masks = make_name_masks();
+
+// From `bytes`, which has room for known_name bytes whatever lies behind the name.
+ShortName short_name(const unsigned char* bytes, std::size_t length) {
+    ShortName n{};
+    std::memcpy(n.words.data(), bytes, known_name);
+    for (std::size_t i = 0; i < n.words.size(); ++i) n.words[i] &= name_masks[length][i];
+    const std::uint64_t h = (n.words[0] ^ (n.words[1] * 0x9e3779b97f4a7c15u) ^
+                             (n.words[2] * 0xc2b2ae3d27d4eb4fu) ^ length) *
+                            0xbf58476d1ce4e5b9u;
+    n.hash = static_cast<std::uint32_t>(h >> 32);
+    return n;
 }
 
-// What the lists make of a control word, from the table of the words met when it is there.
-CommandClass known_command(Scanner& s, const char* name, std::size_t length) {
-    const LibraryKey key = library_key(name, length);
-    if (length > known_name) return classify(s, name, key);
-    KnownCommand& k = s.known_commands[key.hash & known_mask];
-    if (k.filled && k.hash == key.hash && k.length == length && same_name(k.name, name, length))
-        return k.answer;
-    k = {.hash = key.hash,
+// The slot of the table for the name, filled with what the lists make of it when it holds
+// another name. `name` is the name NUL-terminated.
+const CommandClass& known_short(Scanner& s, const ShortName& n, const char* name,
+                                std::size_t length) {
+    KnownCommand& k = s.known_commands[n.hash & known_mask];
+    std::array<std::uint64_t, known_name / 8> held;
+    std::memcpy(held.data(), k.name, known_name);
+    // A slot never filled holds the length 0, which no name has.
+    const std::uint64_t differ = (held[0] ^ n.words[0]) | (held[1] ^ n.words[1]) |
+                                 (held[2] ^ n.words[2]) | (k.length ^ length);
+    if (differ == 0) return k.answer;
+    k = {.hash = n.hash,
          .length = static_cast<unsigned char>(length),
          .filled = true,
          .name = {},
-         .answer = classify(s, name, key)};
-    std::memcpy(k.name, name, length);
+         .answer = classify(s, name, library_key(name, length))};
+    std::memcpy(k.name, n.words.data(), known_name);
     return k.answer;
+}
+
+// What the lists make of a control word, from the table of the words met when it is there.
+CommandClass known_command(Scanner& s, const std::array<char, name_size>& name,
+                           std::size_t length) {
+    if (length > known_name) return classify(s, name.data(), library_key(name.data(), length));
+    static_assert(name_size >= known_name);
+    return known_short(s, short_name(reinterpret_cast<const unsigned char*>(name.data()), length),
+                       name.data(), length);
+}
+
+// The control word whose first letter is the current token, read in one step where the
+// reader's buffer holds it whole: a run of plain letters of up to known_name bytes that ends
+// at a byte that is neither a letter nor ignored. Its name goes into `name` and its class into
+// `command`, and the byte after it is current, as read_name and known_command leave them;
+// false when nothing has been read, and read_name reads the name.
+bool read_known_command(Scanner& s, std::array<char, name_size>& name, std::size_t& length,
+                        CommandClass& command) {
+    if (s.text_pos == 0 || s.marks.bytewise) return false;
+    const std::size_t first = s.text_pos - 1;
+    const unsigned char* const text = s.text_buffer.data();
+    // The current token holds the byte before text_pos, unless the text has ended.
+    const CatcodeEntry& own = s.catcodes[text[first]];
+    if (own.catcode != Catcode::letter || own.character != text[first] ||
+        s.actualtoken.character != text[first] || s.actualtoken.catcode != Catcode::letter)
+        return false;
+    const std::size_t stop = next_marked(s, MarkSet::letter_end, s.text_pos);
+    if (stop >= s.text_end || stop - first > known_name ||
+        first + known_name > s.text_buffer.size())
+        return false;
+    const Catcode after = s.catcodes[text[stop]].catcode;
+    if (after == Catcode::letter || after == Catcode::ignored) return false;
+    length = stop - first;
+    const ShortName n = short_name(text + first, length);
+    std::memcpy(name.data(), n.words.data(), known_name);
+    name[known_name] = '\0';
+    command = known_short(s, n, name.data(), length);
+    s.actkolnummer += static_cast<std::int64_t>(stop - s.text_pos);
+    s.text_pos = stop;
+    consume(s);
+    return true;
 }
 
 Step read_command(Scanner& s) {
     std::array<char, name_size> command_name;
-    const std::size_t length = read_name(s, command_name);
+    std::size_t length = 0;
+    CommandClass command;
+    if (!read_known_command(s, command_name, length, command)) {
+        length = read_name(s, command_name);
+        command = known_command(s, command_name, length);
+    }
     const char* name = command_name.data();
-    const CommandClass command = known_command(s, name, length);
     if (command.no_capital) *s.sentence_flag = 0;
-    if (s.latex.on && s.latex.lenient_command_start && s.letter_count == 0)
+    // All it does is clear the sentence flag, and only these kinds can: it is not asked when
+    // the flag is clear already, nor for the other kinds.
+    if (*s.sentence_flag != 0 && s.latex.on && s.latex.lenient_command_start &&
+        s.letter_count == 0 &&
+        (command.kind == CommandKind::between || command.kind == CommandKind::unknown ||
+         command.kind == CommandKind::arguments))
         latex_command_starts(s, command);
     // \usepackage and \documentclass are only looked at: their arguments are read as before.
     if (command.language != LanguageCommand::none && command.kind != CommandKind::language)
@@ -126,7 +200,14 @@ Step read_command(Scanner& s) {
             drop_escape(s);
             // TeX passes over the blanks after a control word: a mark after them has none before.
             while (current_is(s, Catcode::space)) consume(s);
-            return s.latex.skip_key_arguments ? begin_key_arguments(s) : end_word(s);
+            if (!s.latex.skip_key_arguments) return end_word(s);
+            // With no group or optional argument next, the arguments' first look finds none
+            // and pops them at once: the push is left out where it could not reach a bound.
+            if (!current_is(s, Catcode::begingroup) &&
+                !(current_is(s, Catcode::other) && s.actualtoken.character == '[') &&
+                s.mode >= stack_bottom && s.mode + 1 < stack_overflow_at)
+                return end_word(s);
+            return begin_key_arguments(s);
         case CommandKind::language: return language_begin_command(s, command.language, name);
         case CommandKind::inner: break;
     }

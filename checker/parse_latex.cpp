@@ -3,7 +3,9 @@
 // letters of their own, short verbatim; the punctuation of abbreviations, closing characters
 // and French marks; and the report lines of an argument or math that a paragraph leaves open.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -366,6 +368,159 @@ namespace {
 
 enum class Skip { closed, paragraph_end, end_of_text };
 
+// The reader's position, column, line ends and current token in locals, for the loops that
+// pass over an argument token by token: `next` reads the next token as consume does, with the
+// same columns and line ends, straight from the buffer; at its end and at a Ctrl-Z the reader
+// itself reads on. `leave` hands the position back to the reader.
+struct Passing {
+    std::size_t pos;
+    std::size_t end;
+    std::int64_t column;
+    std::int64_t lines;
+    Token token;
+};
+
+[[gnu::always_inline]] inline Passing passing_from(const Scanner& s) {
+    return {.pos = s.text_pos,
+            .end = s.text_end,
+            .column = s.actkolnummer,
+            .lines = s.zeilenoffset,
+            .token = s.actualtoken};
+}
+
+[[gnu::always_inline]] inline void leave(Scanner& s, const Passing& p) {
+    s.text_pos = p.pos;
+    s.actkolnummer = p.column;
+    s.zeilenoffset = p.lines;
+    s.actualtoken = p.token;
+}
+
+[[gnu::noinline]] void next_by_reader(Scanner& s, Passing& p) {
+    leave(s, p);
+    consume(s);
+    p = passing_from(s);
+}
+
+[[gnu::always_inline]] inline void next(Scanner& s, Passing& p) {
+    for (;;) {
+        if (p.pos == p.end) break;
+        const unsigned char c = s.text_buffer[p.pos];
+        if (c == ctrl_z) break;
+        ++p.pos;
+        ++p.column;
+        if (c == newline) {
+            p.column = 0;
+            ++p.lines;
+        }
+        const CatcodeEntry& entry = s.catcodes[c];
+        if (entry.catcode != Catcode::ignored) {
+            p.token = entry;
+            return;
+        }
+    }
+    next_by_reader(s, p);
+}
+
+[[gnu::always_inline]] inline bool passing_is(const Passing& p, Catcode c) {
+    return p.token.catcode == c;
+}
+
+// A verbatim run up to its delimiter `stop` (from 32 on), where no byte from 32 on ends a line
+// or the text: eight bytes at a time up to the first that is the delimiter or a byte below
+// 32, which is read as the next token; the rest, as sweep does it.
+[[gnu::always_inline]] inline void sweep_verbatim(const Scanner& s, Passing& p,
+                                                  unsigned char stop) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const unsigned char* const text = s.text_buffer.data();
+    const std::uint64_t delimiters = ones * stop;
+    std::size_t q = p.pos;
+    // The words in memory order of a little-endian processor: a borrow runs towards later bytes.
+    while (std::endian::native == std::endian::little && q + 8 <= p.end) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, text + q, 8);
+        const std::uint64_t y = x ^ delimiters;
+        // The top bit of each byte that is the delimiter or below 32; the lowest one set is
+        // the first such byte (the bits above it may be set by a borrow).
+        const std::uint64_t found = (((y - ones) & ~y) | ((x - ones * 32) & ~x)) & highs;
+        if (found != 0) {
+            q += static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+            p.column += static_cast<std::int64_t>(q - p.pos);
+            p.pos = q;
+            return;
+        }
+        q += 8;
+    }
+    for (; q < p.end && text[q] >= 32 && text[q] != stop; ++q) {
+    }
+    p.column += static_cast<std::int64_t>(q - p.pos);
+    p.pos = q;
+}
+
+// The top bit of each byte of the word that is `byte`; on a little-endian processor the lowest
+// one set is the first such byte (a borrow may set bits above it).
+constexpr std::uint64_t bytes_equal(std::uint64_t x, unsigned char byte) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const std::uint64_t y = x ^ (ones * byte);
+    return (y - ones) & ~y & 0x8080808080808080u;
+}
+
+// The bytes of a passed-over group from p.pos on that count for nothing, where the bytes from
+// 32 on that count for something are \ { } and % alone: eight bytes at a time up to the first
+// of them, a byte below 32, or with `closer` a "]"; false when it reached the last bytes of the
+// buffer, which are left to the sweep byte by byte.
+template <bool closer>
+[[gnu::always_inline]] inline bool sweep_plain_group(const Scanner& s, Passing& p) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const unsigned char* const text = s.text_buffer.data();
+    std::size_t q = p.pos;
+    while (q + 8 <= p.end) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, text + q, 8);
+        std::uint64_t found = ((x - ones * 32) & ~x & 0x8080808080808080u) | bytes_equal(x, '\\') |
+                              bytes_equal(x, '{') | bytes_equal(x, '}') | bytes_equal(x, '%');
+        if constexpr (closer) found |= bytes_equal(x, ']');
+        if (found != 0) {
+            q += static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+            p.column += static_cast<std::int64_t>(q - p.pos);
+            p.pos = q;
+            return true;
+        }
+        q += 8;
+    }
+    p.column += static_cast<std::int64_t>(q - p.pos);
+    p.pos = q;
+    return false;
+}
+
+// The categories as bits, for the sweeps below.
+constexpr std::uint32_t category_bits(std::initializer_list<Catcode> categories) {
+    std::uint32_t bits = 0;
+    for (const Catcode c : categories) bits |= std::uint32_t{1} << static_cast<std::int32_t>(c);
+    return bits;
+}
+inline bool has_category(std::uint32_t bits, Catcode c) {
+    return ((bits >> static_cast<std::int32_t>(c)) & 1) != 0;
+}
+
+// Passes the bytes from p.pos on while each is a byte from 32 on whose category is one of
+// `passed` (and, with `stop` from 32 on, is no `stop`): each such byte is one column and one
+// token that the loop that sweeps would take along without a change. The byte it stops at is
+// read as the next token. A byte below 32 (a newline, a Ctrl-Z, a control character with the
+// character 0) always stops the sweep; from 32 on a byte's token carries the byte itself.
+[[gnu::always_inline]] inline void sweep(const Scanner& s, Passing& p, std::uint32_t passed,
+                                         int stop) {
+    const unsigned char* const text = s.text_buffer.data();
+    std::size_t q = p.pos;
+    while (q < p.end) {
+        const unsigned char c = text[q];
+        if (c < 32 || c == stop || !has_category(passed, s.catcodes[c].catcode)) break;
+        ++q;
+    }
+    p.column += static_cast<std::int64_t>(q - p.pos);
+    p.pos = q;
+}
+
 // Inside a passage passed over: an escape takes the character after it along (so that an
 // escaped brace or math shift counts for nothing), and a comment runs to its end of line.
 void pass_escaped(Scanner& s) {
@@ -403,8 +558,9 @@ bool optional_ahead(Scanner& s) {
 
 // Passes over a brace group (the current token is its opening brace) or an optional
 // argument (the current token is its "["), up to the brace that closes the group or the "]"
-// outside braces. Escaped characters and comments count for nothing.
-Skip skip_balanced(Scanner& s, bool bracket) {
+// outside braces. Escaped characters and comments count for nothing. Read by the reader,
+// runs through the marks: what skip_balanced does when the bytes are read one by one.
+Skip skip_balanced_read(Scanner& s, bool bracket) {
     std::int32_t depth = bracket ? 0 : 1;
     consume(s);
     for (;;) {
@@ -450,9 +606,77 @@ Skip skip_balanced(Scanner& s, bool bracket) {
     }
 }
 
+// The same as skip_balanced_read, token after token in locals: most passed-over arguments
+// (a label, a reference, an option list) are shorter than the marks' window that the first
+// look at them would make.
+[[gnu::always_inline]] inline Skip skip_balanced(Scanner& s, bool bracket) {
+    if (s.marks.bytewise) return skip_balanced_read(s, bracket);
+    constexpr std::uint32_t nothing =
+        category_bits({Catcode::letter, Catcode::mathshift, Catcode::alignmenttab, Catcode::space,
+                       Catcode::other, Catcode::active, Catcode::ignored});
+    Passing p = passing_from(s);
+    std::int32_t depth = bracket ? 0 : 1;
+    Skip skip = Skip::closed;
+    next(s, p);
+    for (bool going = true; going;) {
+        switch (p.token.catcode) {
+            case Catcode::begingroup:
+                ++depth;
+                next(s, p);
+                break;
+            case Catcode::endgroup:
+                next(s, p);
+                if (depth > 0 && --depth == 0 && !bracket) going = false;
+                break;
+            case Catcode::escape:
+                next(s, p);
+                if (!passing_is(p, Catcode::end_of_file) && !passing_is(p, Catcode::endofline))
+                    next(s, p);
+                break;
+            case Catcode::comment:
+                while (!passing_is(p, Catcode::endofline) && !passing_is(p, Catcode::end_of_file))
+                    next(s, p);
+                break;
+            case Catcode::endofline:
+                next(s, p);
+                while (passing_is(p, Catcode::space)) next(s, p);
+                if (passing_is(p, Catcode::endofline)) {
+                    skip = Skip::paragraph_end;
+                    going = false;
+                }
+                break;
+            case Catcode::end_of_file:
+                skip = Skip::end_of_text;
+                going = false;
+                break;
+            case Catcode::letter:
+            case Catcode::mathshift:
+            case Catcode::alignmenttab:
+            case Catcode::space:
+            case Catcode::other:
+            case Catcode::active:
+            case Catcode::ignored: {
+                const bool closer = bracket && depth == 0;
+                if (closer && p.token.character == ']') going = false;
+                if (going) {
+                    const bool swept =
+                        std::endian::native == std::endian::little && s.plain_group_stops &&
+                        (closer ? sweep_plain_group<true>(s, p) : sweep_plain_group<false>(s, p));
+                    if (!swept) sweep(s, p, nothing, closer ? ']' : -1);
+                }
+                next(s, p);
+                break;
+            }
+        }
+    }
+    leave(s, p);
+    return skip;
+}
+
 // A verbatim argument: a brace group in which only braces count, or everything up to the
-// next occurrence of the character that begins it, on the same line.
-Skip skip_verbatim(Scanner& s) {
+// next occurrence of the character that begins it, on the same line. Read by the reader: what
+// skip_verbatim does when the bytes are read one by one.
+Skip skip_verbatim_read(Scanner& s) {
     if (current_is(s, Catcode::begingroup)) {
         std::int32_t depth = 1;
         consume(s);
@@ -479,6 +703,69 @@ Skip skip_verbatim(Scanner& s) {
         consume(s);
     }
     consume(s);
+    return Skip::closed;
+}
+
+// The same as skip_verbatim_read, token after token in locals.
+Skip skip_verbatim(Scanner& s) {
+    if (s.marks.bytewise) return skip_verbatim_read(s);
+    // What passes inside: all but the braces, the end of a line and of the text.
+    constexpr std::uint32_t inside = category_bits(
+        {Catcode::escape, Catcode::mathshift, Catcode::alignmenttab, Catcode::space,
+         Catcode::letter, Catcode::other, Catcode::active, Catcode::comment, Catcode::ignored});
+    Passing p = passing_from(s);
+    Skip skip = Skip::closed;
+    if (passing_is(p, Catcode::begingroup)) {
+        std::int32_t depth = 1;
+        next(s, p);
+        for (;;) {
+            const Catcode c = p.token.catcode;
+            if (c == Catcode::end_of_file) {
+                skip = Skip::end_of_text;
+                break;
+            }
+            if (c == Catcode::endofline) {
+                next(s, p);
+                while (passing_is(p, Catcode::space)) next(s, p);
+                if (passing_is(p, Catcode::endofline)) {
+                    skip = Skip::paragraph_end;
+                    break;
+                }
+                continue;
+            }
+            if (c == Catcode::begingroup) ++depth;
+            if (c == Catcode::endgroup && --depth == 0) {
+                next(s, p);
+                break;
+            }
+            sweep(s, p, inside, -1);
+            next(s, p);
+        }
+        leave(s, p);
+        return skip;
+    }
+    const Token delimiter = p.token;
+    next(s, p);
+    while (p.token.character != delimiter.character || p.token.catcode != delimiter.catcode) {
+        if (passing_is(p, Catcode::end_of_file)) {
+            leave(s, p);
+            return Skip::end_of_text;
+        }
+        if (passing_is(p, Catcode::endofline)) {  // the line ends it
+            leave(s, p);
+            return Skip::paragraph_end;
+        }
+        // A delimiter below 32 is left to the reader: several bytes carry its character.
+        if (delimiter.character >= 32 && !s.high_byte_ends_line) {
+            sweep_verbatim(s, p, delimiter.character);
+        } else if (delimiter.character >= 32) {
+            sweep(s, p, inside | category_bits({Catcode::begingroup, Catcode::endgroup}),
+                  delimiter.character);
+        }
+        next(s, p);
+    }
+    next(s, p);
+    leave(s, p);
     return Skip::closed;
 }
 
@@ -592,7 +879,7 @@ bool key_item_step(KeyItem& item, const CatcodeEntry& e, const CatcodeEntry& bef
 Group group_ahead(Scanner& s) {
     constexpr std::ptrdiff_t reach = 1024;
     std::ptrdiff_t at = 0;
-    const auto entry_at = [&s](std::ptrdiff_t offset) -> CatcodeEntry {
+    const auto entry_at = [&s](std::ptrdiff_t offset) __attribute__((always_inline))->CatcodeEntry {
         if (offset == 0) return s.actualtoken;
         // Mostly the byte is in the buffer already: taken there, as byte_at would give it.
         if (const std::size_t i = s.text_pos - 1 + static_cast<std::size_t>(offset); i < s.text_end)
@@ -682,6 +969,18 @@ Group group_ahead(Scanner& s) {
     return unended;
 }
 
+// After argument_mode is pushed and the word before it ended: its first step at once when it
+// is the step that next_word would take next, with every bound of the word and the stack kept.
+Step first_argument_step(Scanner& s, Step ended) {
+    if (ended != Step::again) return ended;
+    const bool word_in =
+        static_cast<std::uint32_t>(s.write_pos - word_start) < static_cast<std::uint32_t>(max_word);
+    const bool stack_in = static_cast<std::uint32_t>(s.mode - stack_bottom) <
+                          static_cast<std::uint32_t>(stack_overflow_at - stack_bottom);
+    if (!word_in || !stack_in) return ended;
+    return run_argument_mode(s);
+}
+
 }  // namespace
 
 Step begin_arguments(Scanner& s, const ArgumentCommand& command, std::int64_t line,
@@ -689,7 +988,7 @@ Step begin_arguments(Scanner& s, const ArgumentCommand& command, std::int64_t li
     push(s, Mode::argument_mode);
     s.latex.argument_state[static_cast<std::size_t>(s.mode)] = {
         .command = &command, .next = 0, .line = line, .column = column, .saved_sentence = -1};
-    return end_word(s);
+    return first_argument_step(s, end_word(s));
 }
 
 Step run_argument_mode(Scanner& s) {
@@ -699,78 +998,98 @@ Step run_argument_mode(Scanner& s) {
         if (state.saved_sentence == 0) *s.sentence_flag = 0;
         state.saved_sentence = -1;
     }
-    const char letter = state.command->letters[state.next];
-    if (letter == '\0') {
-        pop(s);
-        return Step::again;
-    }
-    ++state.next;
-    if (letter == 'd' || letter == 'f') return read_inclusion_argument(s, state, letter);
-    if (letter == 'k') {
-        // Every group right after the command: keys are passed over, anything else is text.
-        const Group group = group_ahead(s);
-        if (group == Group::none) {
+    // An argument passed over leaves the stack and the word as they are: the next letter is
+    // taken in the same step.
+    for (;;) {
+        const char letter = state.command->letters[state.next];
+        if (letter == '\0') {
             pop(s);
             return Step::again;
         }
-        --state.next;
-        while (!current_is(s, Catcode::begingroup) && s.actualtoken.character != '[') consume(s);
-        if (group == Group::keys)
-            return after_skip(s, skip_balanced(s, !current_is(s, Catcode::begingroup)));
-        check_as_text(s, state);
-        if (current_is(s, Catcode::begingroup)) {
-            push(s, Mode::text_mode);
-        } else {
+        ++state.next;
+        if (letter == 'd' || letter == 'f') return read_inclusion_argument(s, state, letter);
+        if (letter == 'k') {
+            // Every group right after the command: keys are passed over, anything else is text.
+            const Group group = group_ahead(s);
+            if (group == Group::none) {
+                pop(s);
+                return Step::again;
+            }
+            --state.next;
+            while (!current_is(s, Catcode::begingroup) && s.actualtoken.character != '[')
+                consume(s);
+            if (group == Group::keys) {
+                const Skip skip = skip_balanced(s, !current_is(s, Catcode::begingroup));
+                if (skip != Skip::closed) return after_skip(s, skip);
+                continue;
+            }
+            check_as_text(s, state);
+            if (current_is(s, Catcode::begingroup)) {
+                push(s, Mode::text_mode);
+            } else {
+                push(s, Mode::bracket_mode);
+                push(s, Mode::text_mode);
+            }
+            consume(s);
+            return Step::again;
+        }
+        if (letter == 'o' || letter == 'O') {
+            if (!optional_ahead(s)) continue;
+            while (s.actualtoken.character != '[') consume(s);
+            if (letter == 'o') {
+                const Skip skip = skip_balanced(s, true);
+                if (skip != Skip::closed) return after_skip(s, skip);
+                continue;
+            }
+            consume(s);
+            check_as_text(s, state);
             push(s, Mode::bracket_mode);
             push(s, Mode::text_mode);
+            return Step::again;
         }
-        consume(s);
-        return Step::again;
-    }
-    if (letter == 'o' || letter == 'O') {
-        if (!optional_ahead(s)) return Step::again;
-        while (s.actualtoken.character != '[') consume(s);
-        if (letter == 'o') return after_skip(s, skip_balanced(s, true));
-        consume(s);
-        check_as_text(s, state);
-        push(s, Mode::bracket_mode);
-        push(s, Mode::text_mode);
-        return Step::again;
-    }
-    if (letter == '=') {  // TeX's optional equals sign, as in \let\a=\b: passed over when there
-        while (current_is(s, Catcode::space)) consume(s);
-        if (current_is(s, Catcode::other) && s.actualtoken.character == '=') consume(s);
-        return Step::again;
-    }
-    if (!latex_skip_to_argument(s)) {  // an empty line or the end: no more arguments
-        pop(s);
-        return Step::again;
-    }
-    if (letter == 'v') return after_skip(s, skip_verbatim(s));
-    if (letter == 's' || letter == 'S') {
-        declare_short_verb(s, letter == 's');
-        return Step::again;
-    }
-    if (!current_is(s, Catcode::begingroup)) {
-        if (letter == 'P') {  // the one token is text, like any other
+        if (letter == '=') {  // TeX's optional equals sign, as in \let\a=\b: passed over when there
+            while (current_is(s, Catcode::space)) consume(s);
+            if (current_is(s, Catcode::other) && s.actualtoken.character == '=') consume(s);
+            continue;
+        }
+        if (!latex_skip_to_argument(s)) {  // an empty line or the end: no more arguments
             pop(s);
             return Step::again;
         }
-        skip_token(s);
+        if (letter == 'v') {
+            const Skip skip = skip_verbatim(s);
+            if (skip != Skip::closed) return after_skip(s, skip);
+            continue;
+        }
+        if (letter == 's' || letter == 'S') {
+            declare_short_verb(s, letter == 's');
+            continue;
+        }
+        if (!current_is(s, Catcode::begingroup)) {
+            if (letter == 'P') {  // the one token is text, like any other
+                pop(s);
+                return Step::again;
+            }
+            skip_token(s);
+            continue;
+        }
+        if (letter == 'p') {
+            const Skip skip = skip_balanced(s, false);
+            if (skip != Skip::closed) return after_skip(s, skip);
+            continue;
+        }
+        check_as_text(s, state);
+        push(s, Mode::text_mode);
+        consume(s);
         return Step::again;
     }
-    if (letter == 'p') return after_skip(s, skip_balanced(s, false));
-    check_as_text(s, state);
-    push(s, Mode::text_mode);
-    consume(s);
-    return Step::again;
 }
 
 Step begin_key_arguments(Scanner& s) {
     push(s, Mode::argument_mode);
     s.latex.argument_state[static_cast<std::size_t>(s.mode)] = {
         .command = &key_arguments, .next = 0, .line = 0, .column = 0, .saved_sentence = -1};
-    return end_word(s);
+    return first_argument_step(s, end_word(s));
 }
 
 Step latex_begin_short_verb(Scanner& s, std::int64_t line, std::int64_t column) {

@@ -187,6 +187,13 @@ struct Scanner {
     LatexState latex;
     LanguageState languages;
 
+    // Whether a byte from 32 on ends a line or the text (made with the marks): a verbatim run
+    // that none does is swept for its delimiter and the bytes below 32 alone.
+    bool high_byte_ends_line;
+    // Whether the bytes from 32 on that count for something in a passed-over group are the
+    // default ones, \ { } and %, alone (made with the marks): such a group is swept for them
+    // and the bytes below 32 eight bytes at a time.
+    bool plain_group_stops;
     BufferMarks marks;
     std::array<unsigned char, text_buffer_size> text_buffer;
 };

@@ -7,6 +7,7 @@
 
 #include "report.h"
 #include "scan_util.h"
+#include "test_util.h"
 
 using namespace std::string_literals;
 using namespace scan_util;
@@ -129,6 +130,83 @@ TEST(Active, ExpansionsThatDoNotFitAreCut) {
                    {"1:1:" + whole.substr(0, 1021), "1:512:" + whole.substr(1021)},
                    "",
                    "1:1:wortoverflow\n"}});
+}
+
+// A scan with the steps that read a control word, an argument or a verbatim run straight
+// from the reader's buffer, or with every byte read by the reader (bytewise), as they read
+// before those steps.
+Scan scan_read(const std::string& info, const std::string& text, bool bytewise) {
+    Console console = begin_console();
+    Streams s = set_up(info, text);
+    s.scanner->marks.bytewise = bytewise;
+    Scan out;
+    int new_sentence = 0;
+    while (char* word = spelvane::next_word(*s.scanner, &new_sentence))
+        take_word(out, *s.scanner, word, new_sentence);
+    out.console = end_console(console);
+    out.report = contents_of(s.report);
+    tear_down(s);
+    return out;
+}
+
+TEST(Commands, NamesAndArgumentsReadInOneStepGiveWhatTheReaderGives) {
+    const std::string shipped = test_util::read_file(SPELVANE_DATA_DIR "/Spelvane.inf");
+    ASSERT_FALSE(shipped.empty());
+    // An info file of its own: arguments of every letter, a skipped and a delimiting command,
+    // a short verbatim character, an active character, a letter from 0x80 on, another end of
+    // line, an ignored byte and a second escape character.
+    const std::string own =
+        "command_arguments \\label:p\ncommand_arguments \\emph:P\n"
+        "command_arguments \\opt:op\ncommand_arguments \\verb:v\n"
+        "command_arguments \\keys:Op\nunknown_arguments keys\nunknown_commands delimit\n"
+        "short_verb !\nskipped_command \\relax\ndelimiter_command \\quad\n"
+        "skipped_between \\iffalse:\\fi\nactive ~1\na \\\"a@\nletter \xe4\n"
+        "endofline |\nignored #\nescape /\n";
+    const std::string n1 = "x", n23(23, 'n'), n24(24, 'o'), n25(25, 'p'), n300(300, 'q');
+    const std::vector<std::string> pieces = {
+        "ab \\" + n1 + " bc \\" + n23 + " cd \\" + n24 + " de \\" + n25 + " ef \\" + n300 + " fg ",
+        "ab\\" + n23 + "\\" + n24 + "\\" + n25 + "{bc} \\" + n24 + "* cd\\" + n23 + "% xy\n gh\\" +
+            n1 + "\\" + n24 + "\n hi\\" + n25,
+        "\\label{sec:a b} ab \\label{x{y}z} bc \\label{\\ref{q}} cd \\label{a%}\n b} wx ",
+        "\\label {x}\n\\label\n{y}\\label{a\n\n b} after \\label{\\} } yz ",
+        "\\opt[k=v, w={1}]{x} ab \\opt[a]bc \\opt[[]] ]{c} de \\opt{x[}yz ",
+        "\\label{abcdefghijklmnop\x01qrstuvwxyz%cd\n ef} gh \\opt[abcdefghij]klmnop] ij "
+        "\\opt[abcdefgh{]}ijklmnopq]{rstuvwxyz0123456789} kl \\label{\xe4\xf6\xfc~$&#|/} mn ",
+        "\\keys[ab cd]{x}{y} ef \\foo[a=1]{k=v}{text here} \\bar{a b} gh \\baz[x]{y=2} ij ",
+        "\\verb|a b| ab \\verb*+x{+ cd \\verb{ab}cd} \\verb|open\nline| \\verb\n|x| ef ",
+        "!a b! ab !c\nd! cd \\url{a%b{c}d} ef \\href{x}{link text} \\lstinline[c]|q| gh ",
+        "\\verb|a\x01"
+        "b\xe4#c| ab \\verb+abcdefghijklmnopqrstuvwxyz+ cd !0123456! ef !01234567! "
+        "gh !012345678! ij \\verb|abcdefghijklmnopqrstuvwxyz\n kl ",
+        "\\emph{Some} text. \\emph{\\label{x}yz} \\textbf{bo} ~a~x \xe4\\\xe4"
+        "b ",
+        "ab|bc #cd\\de#ef fg \\relax gh\\quad hi /emph{ij} /x jk \\iffalse kl \\fi lm ",
+        "\\begin{itemize*}[x]{y} \\begin{tabular}{|l|c|} ab \\end{tabular} mn ",
+        "$a^2 \\label{b}$ ab \\(x\\) bc \\[y\\] \\label{\x01\x02} no\\\x01\x02 op ",
+    };
+    const std::vector<std::size_t> boundaries = {0, 40, 4095, 4096, 4097, 65535, 65536, 65537};
+    for (const std::string* info : {&shipped, &own}) {
+        for (const std::string& piece : pieces) {
+            for (const std::size_t at : boundaries) {
+                // The piece begins at the boundary or ends just before it, and ends the text.
+                for (const std::size_t start : {at, at > piece.size() ? at - piece.size() : at}) {
+                    std::string text(start, ' ');
+                    if (start > 2) text[start / 2] = '\n';
+                    text += piece;
+                    for (const std::string& t :
+                         {text + piece, text, text.substr(0, text.size() - 2)}) {
+                        SCOPED_TRACE("piece '" + piece + "' from " + std::to_string(start));
+                        const Scan direct = scan_read(*info, t, false);
+                        const Scan bytewise = scan_read(*info, t, true);
+                        EXPECT_EQ(bytewise.words, direct.words);
+                        EXPECT_EQ(bytewise.sentence_starts, direct.sentence_starts);
+                        EXPECT_EQ(bytewise.report, direct.report);
+                        EXPECT_EQ(bytewise.console, direct.console);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
