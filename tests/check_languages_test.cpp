@@ -157,7 +157,9 @@ TEST(LanguageLists, TheTableAnswersAWordAsWrittenAsTheLanguagesListsDid) {
                   c.known ? spelvane::ForeignAnswer::known : spelvane::ForeignAnswer::unknown);
         known = !c.known;
         EXPECT_EQ(spelvane::languages_answered(r, 1, buffer.data(), &known), c.kept);
-        if (c.kept) EXPECT_EQ(known, c.known);
+        if (c.kept) {
+            EXPECT_EQ(known, c.known);
+        }
     }
 }
 

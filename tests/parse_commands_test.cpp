@@ -136,17 +136,7 @@ TEST(Active, ExpansionsThatDoNotFitAreCut) {
 // from the reader's buffer, or with every byte read by the reader (bytewise), as they read
 // before those steps.
 Scan scan_read(const std::string& info, const std::string& text, bool bytewise) {
-    Console console = begin_console();
-    Streams s = set_up(info, text);
-    s.scanner->marks.bytewise = bytewise;
-    Scan out;
-    int new_sentence = 0;
-    while (char* word = spelvane::next_word(*s.scanner, &new_sentence))
-        take_word(out, *s.scanner, word, new_sentence);
-    out.console = end_console(console);
-    out.report = contents_of(s.report);
-    tear_down(s);
-    return out;
+    return scan(info, text, 1, bytewise);
 }
 
 TEST(Commands, NamesAndArgumentsReadInOneStepGiveWhatTheReaderGives) {

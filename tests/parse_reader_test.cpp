@@ -129,20 +129,9 @@ TEST(Reader, AReadErrorIsNotTheEndOfTheText) {
     tear_down(s);
 }
 
-// A scan as scan_util's, with the marks of the first stage, or with every byte read by the
-// reader (bytewise), as the scanner read before it had them.
+// A scan with the marks of the first stage, or with every byte read by the reader (bytewise).
 Scan scan_marked(const std::string& info, const std::string& text, bool bytewise) {
-    Console console = begin_console();
-    Streams s = set_up(info, text);
-    s.scanner->marks.bytewise = bytewise;
-    Scan out;
-    int new_sentence = 0;
-    while (char* word = spelvane::next_word(*s.scanner, &new_sentence))
-        take_word(out, *s.scanner, word, new_sentence);
-    out.console = end_console(console);
-    out.report = contents_of(s.report);
-    tear_down(s);
-    return out;
+    return scan(info, text, 1, bytewise);
 }
 
 // Exactly `length` bytes: a comment line, then words of two letters between blanks over the

@@ -71,10 +71,14 @@ inline void take_word(Scan& out, const spelvane::Scanner& s, const char* word, i
                         ":" + word);
 }
 
-inline Scan scan(std::string_view info, std::string_view text, int punctuation = 1) {
+// `bytewise`: no byte is marked, and the reader reads every byte, as it read before it had
+// the marks of the first stage and the steps that read straight from its buffer.
+inline Scan scan(std::string_view info, std::string_view text, int punctuation = 1,
+                 bool bytewise = false) {
     Console console = begin_console();
     Streams s = set_up(info, text);
     s.scanner->punctuation_check = punctuation;
+    s.scanner->marks.bytewise = bytewise;
     Scan out;
     int new_sentence = 0;
     while (char* word = spelvane::next_word(*s.scanner, &new_sentence))
