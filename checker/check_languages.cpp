@@ -28,9 +28,14 @@ int base_known(const char* base, void* context) {
     return main_list_holds(*list, library_key(base, std::strlen(base))) ? 1 : 0;
 }
 
-// Kept out of the optimiser's sight: a prefetch changes nothing it could see, and the call
-// would be left out as one without effect.
-__attribute__((noipa)) void part_prefetch(const char* part, std::size_t length, void* context) {
+// Kept out of the optimiser's sight: a prefetch changes nothing it could see, and GCC would
+// leave the call out as one without effect (clang knows no noipa, and keeps the call).
+#if defined(__clang__)
+#define SPELVANE_CALL_KEPT __attribute__((noinline))
+#else
+#define SPELVANE_CALL_KEPT __attribute__((noipa))
+#endif
+SPELVANE_CALL_KEPT void part_prefetch(const char* part, std::size_t length, void* context) {
     main_list_prefetch(*static_cast<const MainList*>(context), library_key(part, length));
 }
 

@@ -236,7 +236,7 @@ std::size_t find_escaped(const Reader& r, std::string_view what) {
 // stretches of prose are looked at for one byte by byte.
 constexpr std::array<bool, 256> letter_bytes = [] {
     std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c)
+    for (std::size_t c = 0; c < t.size(); ++c)
         t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
     return t;
 }();
