@@ -59,6 +59,15 @@ TEST(PrePass, TheLastTwelveWordsBeforeTheBracketGiveAnAcronymAcrossCommandsComme
     }
 }
 
+// The pre-pass gathering the words of the text alone, or of the files it includes as well.
+spelvane::DocumentSettings words_of_the_text(bool follow_inputs) {
+    return {.follow_inputs = follow_inputs,
+            .document_words = true,
+            .bibliography_words = false,
+            .case_sensitive = false,
+            .root = {}};
+}
+
 // The pre-pass reads each file into memory of its own: when that memory, or any other, runs out,
 // the pre-pass fails; it never passes over the file and answers with what it has.
 TEST(PrePass, MemoryRunningOutFailsThePrePassAndLosesNoFile) {
@@ -67,11 +76,7 @@ TEST(PrePass, MemoryRunningOutFailsThePrePassAndLosesNoFile) {
     test_util::write_file(text, "\\input{part}\nRadio Detection (RD).\n");
     test_util::write_file((folder.path / "part.tex").string(), "Alpha Bravo (AB).\n");
     scan_util::Streams s = scan_util::set_up("follow_inputs yes\n", "");
-    const spelvane::DocumentSettings settings{.follow_inputs = true,
-                                              .document_words = true,
-                                              .bibliography_words = false,
-                                              .case_sensitive = false,
-                                              .root = {}};
+    const spelvane::DocumentSettings settings = words_of_the_text(true);
     // The acronyms that the text and the file it includes make known.
     const auto acronyms_of = [&](int& result) {
         spelvane::DocumentVocabulary v{};
@@ -259,11 +264,7 @@ TEST(PrePass, TheWordsOfDefinitionsDeclarationsAndAcronymsWhereverTheTextEnds) {
         {"\\newglossaryentry{k}{name = Zorblax}", "zorblax "},
     };
     scan_util::Streams s = scan_util::set_up("follow_inputs yes\n", "");
-    const spelvane::DocumentSettings settings{.follow_inputs = false,
-                                              .document_words = true,
-                                              .bibliography_words = false,
-                                              .case_sensitive = false,
-                                              .root = {}};
+    const spelvane::DocumentSettings settings = words_of_the_text(false);
     test_util::Folder folder;
     const std::string text = (folder.path / "text.tex").string();
     for (const Case& c : cases) {
@@ -290,11 +291,7 @@ TEST(PrePass, TheFilesIncludedBeforeBeginDocumentAreThePreamblesOnly) {
     test_util::write_file((folder.path / "a.tex").string(), "\\input{b}\n");
     test_util::write_file((folder.path / "b.tex").string(), "\\begin{document}\n");
     scan_util::Streams s = scan_util::set_up("follow_inputs yes\n", "");
-    const spelvane::DocumentSettings settings{.follow_inputs = true,
-                                              .document_words = true,
-                                              .bibliography_words = false,
-                                              .case_sensitive = false,
-                                              .root = {}};
+    const spelvane::DocumentSettings settings = words_of_the_text(true);
     struct Case {
         const char* text;
         std::size_t preamble_files;
@@ -323,11 +320,7 @@ TEST(PrePass, TheFilesIncludedBeforeBeginDocumentAreThePreamblesOnly) {
 // the text.
 TEST(PrePass, GroupsAndNamesEndWhereverTheyStand) {
     scan_util::Streams s = scan_util::set_up("follow_inputs yes\n", "");
-    const spelvane::DocumentSettings settings{.follow_inputs = false,
-                                              .document_words = true,
-                                              .bibliography_words = false,
-                                              .case_sensitive = false,
-                                              .root = {}};
+    const spelvane::DocumentSettings settings = words_of_the_text(false);
     test_util::Folder folder;
     const std::string text = (folder.path / "text.tex").string();
     const auto known = [&](const std::string& bytes) {
